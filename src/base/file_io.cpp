@@ -1,0 +1,39 @@
+#include "base/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/os_error.h"
+#include "base/text.h"
+
+namespace vorkel {
+
+Result<std::string> read_file_bytes(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      return fail(os_error_text(saved));
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+Result<std::string> read_text_file(const std::string& path) {
+  Result<std::string> data = read_file_bytes(path);
+  if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");
+  return data;
+}
+
+}  // namespace vorkel
