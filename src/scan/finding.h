@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/string_map.h"
+
+namespace vorkel {
+
+// One match. The first seven fields are the ones written out (in this order); the last
+// three live in memory only and are zero/empty for a finding read back from the cache.
+struct Finding {
+  std::string path;
+  uint64_t line = 0;    // 1-based
+  uint64_t column = 0;  // 1-based, in bytes
+  std::string text;     // first line of the matched node's text
+  std::optional<std::string> rule_id;
+  std::optional<std::string> message;
+  std::optional<std::string> severity;
+  uint64_t start_byte = 0;
+  uint64_t end_byte = 0;
+  StringMap captures;
+
+  bool operator==(const Finding&) const = default;
+};
+
+// What the tree walk is told about the rule being run; all absent for `find`. The id alone
+// switches the suppression comments on.
+struct RuleInfo {
+  std::optional<std::string> id;
+  std::optional<std::string> message;
+  std::optional<std::string> severity;
+};
+
+}  // namespace vorkel
