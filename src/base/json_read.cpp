@@ -96,6 +96,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 Result<JsonNode> parse_json_strict(std::string_view text) {
+  // nlohmann skips a leading byte-order mark; in a JSON text it is just a stray character.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("expected value at line 1 column 1");
   TreeBuilder builder;
   bool parsed = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json,
                                           /*strict=*/true);

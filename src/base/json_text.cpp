@@ -1,9 +1,20 @@
 #include "base/json_text.h"
 
+#include <string_view>
 #include <utility>
 
 namespace vorkel {
 namespace {
+
+// nlohmann prefixes its texts with "[json.exception.<kind>.<id>] "; messages carry only the
+// description after it.
+std::string describe(const nlohmann::json::exception& e) {
+  std::string_view text = e.what();
+  size_t end = text.find("] ");
+  if (text.starts_with("[json.exception.") && end != std::string_view::npos)
+    text.remove_prefix(end + 2);
+  return std::string(text);
+}
 
 template <typename Json>
 Result<std::string> dump_json(const Json& value, JsonLayout layout) {
@@ -13,7 +24,7 @@ Result<std::string> dump_json(const Json& value, JsonLayout layout) {
     return value.dump(layout == JsonLayout::Pretty ? 2 : -1, ' ', /*ensure_ascii=*/false,
                       nlohmann::json::error_handler_t::strict);
   } catch (const nlohmann::json::exception& e) {
-    return fail(e.what());
+    return fail(describe(e));
   }
 }
 
