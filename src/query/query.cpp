@@ -42,7 +42,4 @@ Condition make_not(Condition operand) {
   return c;
 }
 
-// Replaced by the real parser in parser.cpp.
-Result<Query> parse_query(std::string_view, const StringMap&) { return fail("query parsing is not available yet"); }
-
 }  // namespace vorkel

@@ -6,6 +6,7 @@
 // compiled regexes are held through shared pointers to const, so a Query copies cheaply and
 // nothing inside it can be written during evaluation.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,6 +85,9 @@ struct Query {
   NodePattern anchor;
   std::optional<Condition> condition;
 };
+
+// Conditions nest at most this deep (NOT, groups, and each further AND or OR operand).
+inline constexpr size_t kMaxQueryDepth = 1000;
 
 // Parses a query text with the given variables (names without `$`). The whole text is lexed
 // before parsing, and the first failure is the one message returned. `variables` is only
