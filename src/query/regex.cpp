@@ -2,7 +2,10 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "query/regex_syntax.h"
@@ -44,15 +47,34 @@ std::pair<size_t, size_t> error_span(std::string_view source, const RegexTransla
       break;
   }
   const std::string& fragment = regex.error_arg();
-  if (!fragment.empty()) {
-    for (size_t k = 0; k < t.pieces.size(); ++k) {
-      size_t start = t.pieces[k].out_begin;
-      if (t.pattern.compare(start, fragment.size(), fragment) != 0) continue;
-      size_t last = start + fragment.size() - 1;
-      size_t m = k;
-      while (m + 1 < t.pieces.size() && t.pieces[m + 1].out_begin <= last) ++m;
-      return {t.pieces[k].source_begin, t.pieces[m].source_end};
+  if (fragment.empty()) return {0, source.size()};
+  // The same fragment may occur earlier in a valid place: a range outside a class, or a
+  // repetition whose count is fine alone but too large around another repetition.
+  auto preferred = [&](const RegexTranslation::Piece& piece) {
+    switch (regex.error_code()) {
+      case RE2::ErrorBadCharRange:
+        return piece.in_class || fragment[0] == '\\';
+      case RE2::ErrorRepeatSize:
+        return std::atoi(fragment.c_str() + 1) > 1000 ||
+               (piece.out_begin > 0 && t.pattern[piece.out_begin - 1] == ')');
+      default:
+        return true;
     }
+  };
+  std::optional<size_t> chosen;
+  for (size_t k = 0; k < t.pieces.size(); ++k) {
+    if (t.pattern.compare(t.pieces[k].out_begin, fragment.size(), fragment) != 0) continue;
+    if (!chosen) chosen = k;
+    if (preferred(t.pieces[k])) {
+      chosen = k;
+      break;
+    }
+  }
+  if (chosen) {
+    size_t last = t.pieces[*chosen].out_begin + fragment.size() - 1;
+    size_t m = *chosen;
+    while (m + 1 < t.pieces.size() && t.pieces[m + 1].out_begin <= last) ++m;
+    return {t.pieces[*chosen].source_begin, t.pieces[m].source_end};
   }
   return {0, source.size()};
 }

@@ -108,7 +108,7 @@ class Translator {
 
   // Writes `text` as the rewritten form of the next `length` source bytes.
   void emit(size_t length, std::string_view text) {
-    out_.pieces.push_back({out_.pattern.size(), i_, i_ + length});
+    out_.pieces.push_back({out_.pattern.size(), i_, i_ + length, in_class_});
     out_.pattern += text;
     i_ += length;
   }
@@ -198,11 +198,13 @@ class Translator {
   // An unclosed class is left for RE2 to report.
   void char_class() {
     copy(1);
+    in_class_ = true;
     if (at(i_, '^')) copy(1);
     if (at(i_, ']')) copy(1);  // a `]` first in the class is literal
     while (i_ < s_.size() && !out_.error) {
       char c = s_[i_];
       if (c == ']') {
+        in_class_ = false;
         copy(1);
         return;
       }
@@ -229,6 +231,7 @@ class Translator {
   size_t i_ = 0;
   RegexTranslation out_;
   std::set<std::string> names_;
+  bool in_class_ = false;
 };
 
 }  // namespace
