@@ -129,7 +129,15 @@ class Translator {
       copy(1);  // RE2 reports the trailing backslash
       return;
     }
-    switch (s_[i_ + 1]) {
+    char next = s_[i_ + 1];
+    if (next >= '0' && next <= '9') {
+      // RE2 reads \1 to \7 followed by digits, and \0, as octal; here they are refused
+      // like every other backreference-looking escape.
+      refuse(next == '0' ? "octal escapes are not supported" : "backreferences are not supported",
+             i_, i_ + 2);
+      return;
+    }
+    switch (next) {
       case 'd': emit(2, "\\p{Nd}"); return;
       case 'D': emit(2, "\\P{Nd}"); return;
       case 's': emit(2, in_class ? space_items() : "[" + space_items() + "]"); return;

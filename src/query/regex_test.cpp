@@ -130,7 +130,11 @@ TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
       {"(?!a)", "regex parse error:\n    (?!a)\n    ^^^\nerror: invalid perl operator"},
       {"x(?<=a)", "regex parse error:\n    x(?<=a)\n     ^^^\nerror: invalid perl operator"},
       {"(?<!a)", "regex parse error:\n    (?<!a)\n    ^^^\nerror: invalid perl operator"},
-      {R"((a)\1)", "regex parse error:\n    (a)\\1\n       ^^\nerror: invalid escape sequence"},
+      {R"((a)\1)", "regex parse error:\n    (a)\\1\n       ^^\nerror: backreferences are not supported"},
+      // RE2 alone would read these as octal characters.
+      {R"((a)\12)", "regex parse error:\n    (a)\\12\n       ^^\nerror: backreferences are not supported"},
+      {R"([\12])", "regex parse error:\n    [\\12]\n     ^^\nerror: backreferences are not supported"},
+      {R"(a\0)", "regex parse error:\n    a\\0\n     ^^\nerror: octal escapes are not supported"},
       {"(?P=n)", "regex parse error:\n    (?P=n)\n    ^^^\nerror: invalid perl operator"},
       // A rewritten group name is reported in the user's spelling.
       {"(?<a", "regex parse error:\n    (?<a\n    ^^^^\nerror: invalid named capture group"},
@@ -178,7 +182,8 @@ TEST(Regex, SizeLimit) {
 }
 
 TEST(Regex, EscapedTextMatchesItself) {
-  for (std::string_view text : {"a.b*c", "[x&&y]--\\d", "(?<n>)", "\u00e9 $^|"}) {
+  for (std::string text : {std::string("a.b*c"), std::string("[x&&y]--\\d\\1"),
+                           std::string("(?<n>)"), std::string("\u00e9 $^|"), std::string("a\0b", 3)}) {
     Result<Regex> regex = compile_regex("^" + escape_regex(text) + "$");
     ASSERT_TRUE(regex.ok()) << text << "\n" << regex.error();
     EXPECT_TRUE(regex_search(**regex, text)) << text;
