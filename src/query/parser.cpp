@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string>
-#include <limits>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "query/lexer.h"
@@ -117,15 +119,20 @@ class Parser {
       Result<Parsed> right = (this->*operand)();
       if (!right.ok()) return right;
       size_t depth = 1 + std::max(result.depth, right->depth);
-      Result<Parsed> joined = deeper(join(kind, std::move(result.node), std::move(right->node)), depth);
+      Result<Parsed> joined =
+          deeper(join(kind, std::move(result.node), std::move(right->node)), depth);
       if (!joined.ok()) return joined;
       result = std::move(*joined);
     }
     return result;
   }
 
-  Result<Parsed> parse_or() { return parse_chain(Token::Kind::Or, Condition::Kind::Or, &Parser::parse_and); }
-  Result<Parsed> parse_and() { return parse_chain(Token::Kind::And, Condition::Kind::And, &Parser::parse_unary); }
+  Result<Parsed> parse_or() {
+    return parse_chain(Token::Kind::Or, Condition::Kind::Or, &Parser::parse_and);
+  }
+  Result<Parsed> parse_and() {
+    return parse_chain(Token::Kind::And, Condition::Kind::And, &Parser::parse_unary);
+  }
 
   Result<Parsed> parse_unary() {
     if (next_is(Token::Kind::Not) || next_is(Token::Kind::LeftParen)) {
@@ -143,7 +150,8 @@ class Parser {
     ++pos_;
     Result<Parsed> operand = parse_unary();
     if (!operand.ok()) return operand;
-    return deeper(join(Condition::Kind::Not, std::move(operand->node), nullptr), operand->depth + 1);
+    return deeper(join(Condition::Kind::Not, std::move(operand->node), nullptr),
+                  operand->depth + 1);
   }
 
   Result<Parsed> parse_group() {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -26,6 +26,16 @@ size_t count_chars(std::string_view text) {
     ++count;
   }
   return count;
+}
+
+// A repetition fragment such as "{1001}" or "{2,5000}" whose first count is over RE2's limit.
+bool count_too_large(std::string_view fragment) {
+  if (fragment.size() < 2) return false;
+  uint64_t count = 0;
+  const char* last = fragment.data() + fragment.size();
+  auto [end, error] = std::from_chars(fragment.data() + 1, last, count);
+  (void)end;
+  return error == std::errc::result_out_of_range || (error == std::errc() && count > 1000);
 }
 
 // Where in the source pattern RE2's complaint points. RE2 names the faulty fragment of the
@@ -55,7 +65,7 @@ std::pair<size_t, size_t> error_span(std::string_view source, const RegexTransla
       case RE2::ErrorBadCharRange:
         return piece.in_class || fragment[0] == '\\';
       case RE2::ErrorRepeatSize:
-        return std::atoi(fragment.c_str() + 1) > 1000 ||
+        return count_too_large(fragment) ||
                (piece.out_begin > 0 && t.pattern[piece.out_begin - 1] == ')');
       default:
         return true;

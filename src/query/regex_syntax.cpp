@@ -196,7 +196,7 @@ class Translator {
     size_t close = s_.find('>', i_);
     if (close == std::string_view::npos) return;  // RE2 reports the unfinished name
     std::string name(s_.substr(i_, close - i_));
-    if (!names_.insert(name).second) {
+    if (!name.empty() && !names_.insert(name).second) {
       refuse("duplicate capture group name", start, close + 1);
       return;
     }

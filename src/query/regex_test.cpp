@@ -137,6 +137,7 @@ TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
       {R"(a\0)", "regex parse error:\n    a\\0\n     ^^\nerror: octal escapes are not supported"},
       {"(?P=n)", "regex parse error:\n    (?P=n)\n    ^^^\nerror: invalid perl operator"},
       // A rewritten group name is reported in the user's spelling.
+      {"(?<>a)(?<>b)", "regex parse error:\n    (?<>a)(?<>b)\n    ^^^^\nerror: invalid named capture group"},
       {"(?<a", "regex parse error:\n    (?<a\n    ^^^^\nerror: invalid named capture group"},
       // Class set operations and nested classes would be misread, so they are refused.
       {"[a-z&&[^aeiou]]",
