@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "base/os_error.h"
@@ -101,6 +100,16 @@ std::optional<UnquotedPath> unquote_c_style(std::string_view text) {
   return std::nullopt;
 }
 
+Result<std::string> resolve_search_directory(const std::string& directory) {
+  char* resolved = ::realpath(directory.c_str(), nullptr);
+  if (resolved == nullptr)
+    return fail("could not resolve search path " + lossy_utf8(directory) + ": " +
+                os_error_text(errno));
+  std::string canonical = resolved;
+  std::free(resolved);
+  return canonical;
+}
+
 std::optional<std::string> relative_changed_path(std::string_view repo_root,
                                                  std::string_view search_dir,
                                                  std::string_view path) {
@@ -140,12 +149,9 @@ Result<std::vector<std::string>> git_changed_files(const std::string& root) {
       run_git({"status", "--porcelain", "--untracked-files=all"}, repo_root);
   if (!status.ok()) return std::move(status).take_error();
 
-  char resolved[PATH_MAX];
-  if (::realpath(directory.c_str(), resolved) == nullptr)
-    return fail("could not resolve search path " + lossy_utf8(directory) + ": " +
-                os_error_text(errno));
-
-  return porcelain_paths(*status, repo_root, resolved);
+  Result<std::string> search_dir = resolve_search_directory(directory);
+  if (!search_dir.ok()) return std::move(search_dir).take_error();
+  return porcelain_paths(*status, repo_root, *search_dir);
 }
 
 }  // namespace vorkel

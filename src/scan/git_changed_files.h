@@ -24,6 +24,10 @@ Result<std::vector<std::string>> git_changed_files(const std::string& root);
 std::vector<std::string> porcelain_paths(std::string_view output, std::string_view repo_root,
                                          std::string_view search_dir);
 
+// The search directory made absolute with links, "." and ".." resolved; fails with
+// "could not resolve search path {}: {}".
+Result<std::string> resolve_search_directory(const std::string& directory);
+
 // `path` (relative to the repository root) relative to `search_dir`, or none when the
 // file lies outside it.
 std::optional<std::string> relative_changed_path(std::string_view repo_root,

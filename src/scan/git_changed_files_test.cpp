@@ -226,6 +226,23 @@ TEST(GitChangedFiles, MissingSearchDirectoryCannotRunGit) {
   EXPECT_EQ(changed.error(), "could not run git: No such file or directory (os error 2)");
 }
 
+TEST(GitChangedFiles, ResolvesSearchDirectory) {
+  test_files::TempDir dir;
+  dir.mkdir("a/b");
+  dir.symlink("a/b", "link");
+  char* real = realpath(dir.path().c_str(), nullptr);
+  std::string canonical = real;
+  free(real);
+  Result<std::string> resolved = resolve_search_directory(dir / "link/../b/.");
+  ASSERT_TRUE(resolved.ok()) << resolved.error();
+  EXPECT_EQ(*resolved, canonical + "/a/b");
+
+  resolved = resolve_search_directory(dir / "gone\xff");
+  ASSERT_FALSE(resolved.ok());
+  EXPECT_EQ(resolved.error(), "could not resolve search path " + (dir / "gone\xef\xbf\xbd") +
+                                  ": No such file or directory (os error 2)");
+}
+
 TEST(GitChangedFiles, NoGitOnSearchPath) {
   test_files::TempDir empty;
   std::string saved = getenv("PATH") ? getenv("PATH") : "";
