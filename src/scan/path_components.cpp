@@ -22,10 +22,10 @@ class ComponentCursor {
       size_t end = path_.find('/', start);
       if (end == std::string_view::npos) end = path_.size();
       pos_ = end + 1;
-      std::string_view piece = path_.substr(start, end - start);
+      std::string_view segment = path_.substr(start, end - start);
       // A leading "." keeps a relative path relative; elsewhere it adds nothing.
-      if (piece.empty() || (piece == "." && start != 0)) continue;
-      part = piece;
+      if (segment.empty() || (segment == "." && start != 0)) continue;
+      part = segment;
       return true;
     }
     return false;
