@@ -34,7 +34,7 @@ TEST(ParseQueryFuzz, MutatedTextsNeverCrash) {
       R"(import:regex:^os\.(path|sys)$ AND (descendant call:${f} OR NOT call:contains:x))",
       R"(function:regex:[\w\d\s]+(?<n>x) AND argument:*:starts_with:'it''s')",
   };
-  const std::string pieces[] = {"(", ")", "->", "-", ">", "\"", "'", "\\", ":", "$", "${", "}",
+  const std::string fragments[] = {"(", ")", "->", "-", ">", "\"", "'", "\\", ":", "$", "${", "}",
                                 "*", " ", "AND", "OR", "NOT", "child", "inside", "[", "]",
                                 "&&", "{", "regex:", "argument:", "\u00a0", "\xff", "<=", "e"};
   const StringMap variables = {{"v", "$w"}, {"w", "contains:q"}, {"f", "regex:$"},
@@ -46,7 +46,7 @@ TEST(ParseQueryFuzz, MutatedTextsNeverCrash) {
     for (int e = 0; e < edits; ++e) {
       size_t at = text.empty() ? 0 : random() % (text.size() + 1);
       switch (random() % 3) {
-        case 0: text.insert(at, pieces[random() % std::size(pieces)]); break;
+        case 0: text.insert(at, fragments[random() % std::size(fragments)]); break;
         case 1: text.erase(at, 1 + random() % 3); break;
         default: text.insert(at, text.substr(random() % (text.size() + 1), random() % 6)); break;
       }

@@ -40,7 +40,7 @@ bool count_too_large(std::string_view fragment) {
 
 // Where in the source pattern RE2's complaint points. RE2 names the faulty fragment of the
 // text it was given, which is the rewritten pattern, so the fragment is looked up there at
-// the start of a source construct and mapped back through the translation's pieces.
+// the start of a source construct and mapped back through the translation's segments.
 std::pair<size_t, size_t> error_span(std::string_view source, const RegexTranslation& t,
                                      const RE2& regex) {
   switch (regex.error_code()) {
@@ -60,31 +60,31 @@ std::pair<size_t, size_t> error_span(std::string_view source, const RegexTransla
   if (fragment.empty()) return {0, source.size()};
   // The same fragment may occur earlier in a valid place: a range outside a class, or a
   // repetition whose count is fine alone but too large around another repetition.
-  auto preferred = [&](const RegexTranslation::Piece& piece) {
+  auto preferred = [&](const RegexTranslation::Segment& segment) {
     switch (regex.error_code()) {
       case RE2::ErrorBadCharRange:
-        return piece.in_class || fragment[0] == '\\';
+        return segment.in_class || fragment[0] == '\\';
       case RE2::ErrorRepeatSize:
         return count_too_large(fragment) ||
-               (piece.out_begin > 0 && t.pattern[piece.out_begin - 1] == ')');
+               (segment.out_begin > 0 && t.pattern[segment.out_begin - 1] == ')');
       default:
         return true;
     }
   };
   std::optional<size_t> chosen;
-  for (size_t k = 0; k < t.pieces.size(); ++k) {
-    if (t.pattern.compare(t.pieces[k].out_begin, fragment.size(), fragment) != 0) continue;
+  for (size_t k = 0; k < t.segments.size(); ++k) {
+    if (t.pattern.compare(t.segments[k].out_begin, fragment.size(), fragment) != 0) continue;
     if (!chosen) chosen = k;
-    if (preferred(t.pieces[k])) {
+    if (preferred(t.segments[k])) {
       chosen = k;
       break;
     }
   }
   if (chosen) {
-    size_t last = t.pieces[*chosen].out_begin + fragment.size() - 1;
+    size_t last = t.segments[*chosen].out_begin + fragment.size() - 1;
     size_t m = *chosen;
-    while (m + 1 < t.pieces.size() && t.pieces[m + 1].out_begin <= last) ++m;
-    return {t.pieces[*chosen].source_begin, t.pieces[m].source_end};
+    while (m + 1 < t.segments.size() && t.segments[m + 1].out_begin <= last) ++m;
+    return {t.segments[*chosen].source_begin, t.segments[m].source_end};
   }
   return {0, source.size()};
 }

@@ -108,7 +108,7 @@ class Translator {
 
   // Writes `text` as the rewritten form of the next `length` source bytes.
   void emit(size_t length, std::string_view text) {
-    out_.pieces.push_back({out_.pattern.size(), i_, i_ + length, in_class_});
+    out_.segments.push_back({out_.pattern.size(), i_, i_ + length, in_class_});
     out_.pattern += text;
     i_ += length;
   }
