@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 namespace vorkel {
 namespace {
 
@@ -45,9 +48,13 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
+  // A container being read: its kind, the key it goes under in its parent object, and its
+  // elements or members so far.
   struct Open {
-    JsonNode node;
-    std::string key;  // the member key under which `node` goes into its parent object
+    JsonNode::Kind kind = JsonNode::Kind::Array;
+    std::string key;
+    std::vector<JsonNode> items;
+    std::vector<std::pair<std::string, JsonNode>> members;
   };
 
   static JsonNode scalar(JsonNode::Kind kind) {
@@ -57,12 +64,12 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool add(JsonNode node) {
-    if (stack_.empty()) {
+    if (depth_ == 0) {
       root_ = std::move(node);
       done_ = true;
       return true;
     }
-    JsonNode& parent = stack_.back().node;
+    Open& parent = stack_[depth_ - 1];
     if (parent.kind == JsonNode::Kind::Array)
       parent.items.push_back(std::move(node));
     else
@@ -71,22 +78,35 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool open(JsonNode::Kind kind) {
-    if (stack_.size() >= kMaxJsonDepth) {
+    if (depth_ >= kMaxJsonDepth) {
       error_ = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
       return false;
     }
-    stack_.push_back(Open{scalar(kind), std::move(key_)});
+    if (depth_ == stack_.size()) stack_.emplace_back();
+    Open& frame = stack_[depth_++];
+    frame.kind = kind;
+    frame.key = std::move(key_);
     return true;
   }
 
+  // Each level's scratch lists are reused for every container at that level; the finished
+  // container gets lists of its exact size. Growing every container's own lists instead
+  // leaves the allocator sorting through a churn of freed blocks on large documents.
   bool close() {
-    Open top = std::move(stack_.back());
-    stack_.pop_back();
-    key_ = std::move(top.key);
-    return add(std::move(top.node));
+    Open& frame = stack_[--depth_];
+    JsonNode node = scalar(frame.kind);
+    node.items.reserve(frame.items.size());
+    std::move(frame.items.begin(), frame.items.end(), std::back_inserter(node.items));
+    frame.items.clear();
+    node.members.reserve(frame.members.size());
+    std::move(frame.members.begin(), frame.members.end(), std::back_inserter(node.members));
+    frame.members.clear();
+    key_ = std::move(frame.key);
+    return add(std::move(node));
   }
 
-  std::vector<Open> stack_;
+  std::vector<Open> stack_;  // grows to the deepest level seen; frames below depth_ are open
+  size_t depth_ = 0;
   std::string key_;
   JsonNode root_;
   bool done_ = false;

@@ -30,6 +30,12 @@ Result<std::string> dump_json(const Json& value, JsonLayout layout) {
 
 }  // namespace
 
+JsonRecord record_object(size_t members) {
+  JsonRecord object = JsonRecord::object();
+  object.get_ref<JsonRecord::object_t&>().reserve(members);
+  return object;
+}
+
 void append_member(JsonRecord& object, std::string key, JsonRecord value) {
   if (!object.is_object()) object = JsonRecord::object();
   // ordered_map is a vector of pairs; appending to it directly skips the linear key search.

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 
 #include "base/result.h"
@@ -23,6 +24,10 @@ enum class JsonLayout { Pretty, Compact };
 using JsonRecord = nlohmann::ordered_json;
 // Objects keep their members in byte-wise key order (the SARIF document).
 using JsonValue = nlohmann::json;
+
+// An empty object with room for `members` members. Reserve before appending many: the
+// ordered object's members have const keys, so growing it copies every value deeply.
+JsonRecord record_object(size_t members);
 
 // Appends a member without looking for an existing one with the same key. The caller
 // guarantees unique keys (e.g. copied from an ordered map); this keeps building large

@@ -36,7 +36,7 @@ Status read_optional_text(const JsonNode* node, std::string_view name,
 }  // namespace
 
 JsonRecord finding_to_json(const Finding& finding) {
-  JsonRecord object = JsonRecord::object();
+  JsonRecord object = record_object(std::size(kFieldNames));
   append_member(object, "path", finding.path);
   append_member(object, "line", finding.line);
   append_member(object, "column", finding.column);

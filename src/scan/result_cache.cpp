@@ -1,15 +1,17 @@
 #include "scan/result_cache.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "base/file_io.h"
 #include "base/json_text.h"
 #include "base/os_error.h"
 #include "base/text.h"
+#include "scan/path_components.h"
 #include "scan/finding_json.h"
 
 namespace vorkel {
@@ -17,33 +19,6 @@ namespace {
 
 constexpr std::string_view kCacheDataFields[] = {"version", "files"};
 constexpr std::string_view kCachedFileFields[] = {"hash", "results"};
-
-std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
-
-// A path's components as the platform's path type sees them: the root, then the names;
-// empty names (repeated or trailing slashes) and "." after the first component are skipped.
-// Each component remembers where it starts, so the rest of a path can be taken as written.
-struct Component {
-  std::string_view text;
-  size_t offset;
-};
-
-std::vector<Component> components(std::string_view path) {
-  std::vector<Component> out;
-  size_t i = 0;
-  if (!path.empty() && path[0] == '/') {
-    out.push_back({path.substr(0, 1), 0});
-    i = 1;
-  }
-  while (i < path.size()) {
-    size_t end = path.find('/', i);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view name = path.substr(i, end - i);
-    if (!name.empty() && !(name == "." && !(out.empty() && i == 0))) out.push_back({name, i});
-    i = end + 1;
-  }
-  return out;
-}
 
 Status read_cached_file(const JsonNode& node, CachedFile& out) {
   auto fields = record_fields(node, kCachedFileFields, "struct CachedFile");
@@ -95,31 +70,34 @@ Result<CacheData> decode_cache_data(std::string_view text) {
 
 Result<std::string> encode_cache_data(const CacheData& data) {
   // Keys come from ordered maps, so they are unique and already in byte order.
-  JsonRecord files = JsonRecord::object();
+  JsonRecord files = record_object(data.files.size());
   for (const auto& [key, file] : data.files) {
-    JsonRecord results = JsonRecord::object();
+    JsonRecord results = record_object(file.results.size());
     for (const auto& [results_key, findings] : file.results) {
       JsonRecord list = JsonRecord::array();
+      list.get_ref<JsonRecord::array_t&>().reserve(findings.size());
       for (const Finding& finding : findings) list.push_back(finding_to_json(finding));
       append_member(results, results_key, std::move(list));
     }
-    JsonRecord entry = JsonRecord::object();
+    JsonRecord entry = record_object(2);
     append_member(entry, "hash", file.hash);
     append_member(entry, "results", std::move(results));
     append_member(files, key, std::move(entry));
   }
-  JsonRecord document = JsonRecord::object();
+  JsonRecord document = record_object(2);
   append_member(document, "version", data.version);
   append_member(document, "files", std::move(files));
   return json_text(document, JsonLayout::Pretty);
 }
 
-ResultCache load_cache(const std::filesystem::path& path) {
+ResultCache load_cache(const std::string& path) {
   ResultCache cache;
-  std::error_code error;
-  cache.root = std::filesystem::is_regular_file(path, error) ? path.parent_path() : path;
-  cache.cache_file = cache.root / kCacheFileName;
-  Result<std::string> text = read_text_file(cache.cache_file.native());
+  struct stat info;
+  bool is_file = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  // A bare file name leaves the empty directory, which puts the cache in the current one.
+  cache.root = is_file ? parent_path(path) : path;
+  cache.cache_file = join_path(cache.root, kCacheFileName);
+  Result<std::string> text = read_text_file(cache.cache_file);
   if (text.ok()) {
     Result<CacheData> data = decode_cache_data(*text);
     if (data.ok() && data->version == kCacheVersion) cache.data = std::move(*data);
@@ -127,16 +105,9 @@ ResultCache load_cache(const std::filesystem::path& path) {
   return cache;
 }
 
-std::string cache_file_key(const ResultCache& cache, const std::filesystem::path& file) {
-  std::string_view path = file.native();
-  std::vector<Component> root = components(cache.root.native());
-  std::vector<Component> parts = components(path);
-  bool under_root = root.size() <= parts.size();
-  for (size_t i = 0; under_root && i < root.size(); ++i)
-    under_root = root[i].text == parts[i].text;
-  if (under_root && !root.empty())
-    path = root.size() < parts.size() ? path.substr(parts[root.size()].offset) : "";
-  return normalize_path_text(path);
+std::string cache_file_key(const ResultCache& cache, std::string_view file) {
+  std::optional<std::string> relative = strip_path_prefix(file, cache.root);
+  return normalize_path_text(relative ? std::string_view(*relative) : file);
 }
 
 std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
@@ -175,14 +146,13 @@ void prune_cache(ResultCache& cache, std::string_view results_key,
 Status save_cache(const ResultCache& cache) {
   Result<std::string> text = encode_cache_data(cache.data);
   if (!text.ok()) return fail("could not encode cache: " + text.error());
-  std::filesystem::path temporary = cache.cache_file;
-  temporary += ".tmp";
+  std::string temporary = cache.cache_file + ".tmp";
   // The temporary file sits in a scanned tree; a link planted in its place is not followed.
-  Status written = write_file_bytes(temporary.native(), *text, /*follow_links=*/false);
+  Status written = write_file_bytes(temporary, *text, /*follow_links=*/false);
   if (!written.ok())
-    return fail("could not write " + path_text(temporary) + ": " + written.error());
+    return fail("could not write " + lossy_utf8(temporary) + ": " + written.error());
   if (std::rename(temporary.c_str(), cache.cache_file.c_str()) != 0)
-    return fail("could not replace " + path_text(cache.cache_file) + ": " + os_error_text(errno));
+    return fail("could not replace " + lossy_utf8(cache.cache_file) + ": " + os_error_text(errno));
   return {};
 }
 

@@ -5,7 +5,6 @@
 // parallel work, read by the workers, updated, pruned and saved on the main thread.
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -37,20 +36,21 @@ struct CacheData {
   bool operator==(const CacheData&) const = default;
 };
 
+// Paths are raw bytes, as the file discovery hands them over.
 struct ResultCache {
-  std::filesystem::path cache_file;  // `root` joined with the cache file name
-  std::filesystem::path root;        // file keys are relative to it
+  std::string cache_file;  // `root` joined with the cache file name
+  std::string root;        // file keys are relative to it
   CacheData data;
 };
 
 // The cache of a run over PATH: in PATH's directory when PATH is an existing file, else in
 // PATH itself. Never fails: a missing, unreadable, malformed or other-version file gives an
 // empty cache, which the next save replaces.
-ResultCache load_cache(const std::filesystem::path& path);
+ResultCache load_cache(const std::string& path);
 
 // A discovered file's key: the path with the root's components stripped from its front
 // (unchanged when it is not under the root), lossy UTF-8, backslashes made slashes.
-std::string cache_file_key(const ResultCache& cache, const std::filesystem::path& file);
+std::string cache_file_key(const ResultCache& cache, std::string_view file);
 
 // A copy of the stored findings when the entry exists, its hash equals `hash` and it holds
 // `results_key`.

@@ -1,7 +1,6 @@
 #include "scan/result_cache.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "base/content_hash.h"
+#include "temp_dir.h"
 
 namespace vorkel {
 namespace {
@@ -17,25 +17,17 @@ namespace fs = std::filesystem;
 
 class ResultCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorkel-cache-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read(const fs::path& path) {
+  static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  fs::path cache_path() const { return dir_ / ".vorkel-cache.json"; }
+  void write_cache(const std::string& text) const { temp_.write(".vorkel-cache.json", text); }
+  std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
 
-  fs::path dir_;
+  test_files::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 Finding finding(std::string path, uint64_t line, std::string text,
@@ -94,14 +86,14 @@ TEST_F(ResultCacheTest, SavedFileIsPrettyJsonInKeyOrderWithoutFinalLineFeed) {
                 {finding("src/a.py", 2, "print(\"\x01\")", "r")});
   ASSERT_TRUE(save_cache(cache).ok());
   EXPECT_EQ(read(cache_path()), kSavedCache);
-  EXPECT_FALSE(fs::exists(dir_ / ".vorkel-cache.json.tmp"));
+  EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
 
   ResultCache again = load_cache(dir_);
   EXPECT_EQ(again.data, cache.data);
 }
 
 TEST_F(ResultCacheTest, EmptyCacheIsSavedToo) {
-  ResultCache cache = load_cache(dir_ / "missing-dir-is-fine-for-loading");
+  ResultCache cache = load_cache(temp_ / "missing-dir-is-fine-for-loading");
   EXPECT_TRUE(cache.data.files.empty());
   cache = load_cache(dir_);
   ASSERT_TRUE(save_cache(cache).ok());
@@ -109,22 +101,35 @@ TEST_F(ResultCacheTest, EmptyCacheIsSavedToo) {
 }
 
 TEST_F(ResultCacheTest, LocationFollowsPath) {
-  fs::create_directories(dir_ / "src" / "pkg");
-  write(dir_ / "src" / "pkg" / "a.py", "x = 1\n");
+  temp_.write("src/pkg/a.py");
+  temp_.write("top.py");
+  test_files::ScopedChdir inside(dir_);
   struct Case {
-    fs::path path;
-    fs::path root;
+    std::string path;
+    std::string root;
+    std::string cache_file;
   };
   const Case cases[] = {
-      {dir_ / "src", dir_ / "src"},
-      {dir_ / "src" / "pkg" / "a.py", dir_ / "src" / "pkg"},
-      {dir_ / "src" / "absent", dir_ / "src" / "absent"},
+      {"src", "src", "src/.vorkel-cache.json"},
+      {"src/", "src/", "src/.vorkel-cache.json"},
+      {"src/pkg/a.py", "src/pkg", "src/pkg/.vorkel-cache.json"},
+      {"top.py", "", ".vorkel-cache.json"},
+      {"./top.py", ".", "./.vorkel-cache.json"},
+      {"absent", "absent", "absent/.vorkel-cache.json"},
+      {"absent.py", "absent.py", "absent.py/.vorkel-cache.json"},
+      {dir_ + "/src/pkg/a.py", dir_ + "/src/pkg", dir_ + "/src/pkg/.vorkel-cache.json"},
   };
   for (const Case& c : cases) {
     ResultCache cache = load_cache(c.path);
     EXPECT_EQ(cache.root, c.root) << c.path;
-    EXPECT_EQ(cache.cache_file, c.root / ".vorkel-cache.json") << c.path;
+    EXPECT_EQ(cache.cache_file, c.cache_file) << c.path;
   }
+  // A bare file name reads and writes the cache in the current directory.
+  ResultCache cache = load_cache("top.py");
+  store_results(cache, "top.py", "h", "k", {});
+  ASSERT_TRUE(save_cache(cache).ok());
+  EXPECT_EQ(load_cache("top.py").data, cache.data);
+  EXPECT_TRUE(fs::exists(dir_ + "/.vorkel-cache.json"));
 }
 
 TEST_F(ResultCacheTest, UnusableFilesLoadAsEmptyAndAreReplacedOnSave) {
@@ -162,7 +167,7 @@ TEST_F(ResultCacheTest, UnusableFilesLoadAsEmptyAndAreReplacedOnSave) {
       "",
   };
   for (const std::string& text : cases) {
-    write(cache_path(), text);
+    write_cache(text);
     ResultCache cache = load_cache(dir_);
     EXPECT_EQ(cache.data, CacheData{}) << text.substr(0, 200);
     ASSERT_TRUE(save_cache(cache).ok());
@@ -170,7 +175,7 @@ TEST_F(ResultCacheTest, UnusableFilesLoadAsEmptyAndAreReplacedOnSave) {
   }
   // The same shapes, well formed, do load.
   for (const std::string& text : {"{\"version\": 3, " + files + "}", "[3, {" + entry + "}]"}) {
-    write(cache_path(), text);
+    write_cache(text);
     EXPECT_EQ(load_cache(dir_).data.files.size(), 1u) << text;
   }
 }
@@ -189,7 +194,7 @@ TEST_F(ResultCacheTest, LenientButValidForms) {
       "\"column\": 1, \"text\": \"t\"}]}}}}",
   };
   for (const std::string& text : cases) {
-    write(cache_path(), text);
+    write_cache(text);
     ResultCache cache = load_cache(dir_);
     std::optional<std::vector<Finding>> found = lookup_results(cache, "a.py", "h", "k");
     ASSERT_TRUE(found.has_value()) << text;
@@ -268,6 +273,8 @@ TEST(CacheFileKey, StripsTheRootComponentWise) {
       {"/abs/dir", "/abs/dir/a.py", "a.py"},
       {"/abs/dir", "abs/dir/a.py", "abs/dir/a.py"},
       {"src", "src/we\\ird.py", "we/ird.py"},
+      {"/", "/a.py", "a.py"},
+      {"src", "src", ""},
       {"src", "src/\xff.py", "\xef\xbf\xbd.py"},
   };
   for (const Case& c : cases) {
@@ -279,24 +286,23 @@ TEST(CacheFileKey, StripsTheRootComponentWise) {
 
 TEST_F(ResultCacheTest, SaveFailures) {
   // The directory does not exist: the temporary file cannot be written.
-  ResultCache cache = load_cache(dir_ / "absent");
+  ResultCache cache = load_cache(temp_ / "absent");
   Status status = save_cache(cache);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "could not write " + (dir_ / "absent").string() +
-                                "/.vorkel-cache.json.tmp: No such file or directory (os error 2)");
+  EXPECT_EQ(status.error(), "could not write " + dir_ +
+                                "/absent/.vorkel-cache.json.tmp: No such file or directory (os error 2)");
 
   // A directory in the cache file's place: the rename fails and the temporary file stays.
-  fs::create_directories(cache_path() / "inside");
+  temp_.mkdir(".vorkel-cache.json/inside");
   cache = load_cache(dir_);
   status = save_cache(cache);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "could not replace " + cache_path().string() +
-                                ": Is a directory (os error 21)");
-  EXPECT_TRUE(fs::exists(dir_ / ".vorkel-cache.json.tmp"));
+  EXPECT_EQ(status.error(), "could not replace " + cache_path() + ": Is a directory (os error 21)");
+  EXPECT_TRUE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
   fs::remove_all(cache_path());
 
   // A text the encoder refuses; the good file on disk is left alone.
-  write(cache_path(), kSavedCache);
+  write_cache(kSavedCache);
   cache = load_cache(dir_);
   store_results(cache, "a.py", "h", "k", {finding("a.py", 1, "bad \xff")});
   status = save_cache(cache);
@@ -306,11 +312,11 @@ TEST_F(ResultCacheTest, SaveFailures) {
 }
 
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
-  write(dir_ / "target", "keep");
-  fs::create_symlink(dir_ / "target", dir_ / ".vorkel-cache.json.tmp");
+  temp_.write("target", "keep");
+  temp_.symlink(temp_ / "target", ".vorkel-cache.json.tmp");
   ResultCache cache = load_cache(dir_);
   EXPECT_FALSE(save_cache(cache).ok());
-  EXPECT_EQ(read(dir_ / "target"), "keep");
+  EXPECT_EQ(read(temp_ / "target"), "keep");
 }
 
 }  // namespace
