@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "query/python_parser.h"
 #include "scan/suppression.h"
-
-extern "C" const TSLanguage* tree_sitter_python(void);
+#include "small_stack.h"
 
 namespace vorkel {
 namespace {
@@ -17,17 +17,20 @@ namespace {
 class Parsed {
  public:
   explicit Parsed(std::string source) : source_(std::move(source)) {
-    TSParser* parser = ts_parser_new();
-    ts_parser_set_language(parser, tree_sitter_python());
-    tree_ = ts_parser_parse_string(parser, nullptr, source_.data(),
-                                   static_cast<uint32_t>(source_.size()));
-    ts_parser_delete(parser);
+    Result<PythonParser> parser = new_python_parser();
+    if (!parser.ok()) {
+      ADD_FAILURE() << parser.error();
+      return;
+    }
+    Result<SyntaxTree> tree = parse_source(*parser, "m.py", source_);
+    if (!tree.ok()) {
+      ADD_FAILURE() << tree.error();
+      return;
+    }
+    tree_ = std::move(*tree);
   }
-  ~Parsed() { ts_tree_delete(tree_); }
-  Parsed(const Parsed&) = delete;
-  Parsed& operator=(const Parsed&) = delete;
 
-  TSNode root() const { return ts_tree_root_node(tree_); }
+  TSNode root() const { return tree_.root(); }
 
   // Runs the walk from the root with the file's lines, as the runs do.
   Status walk(const NodeMatcher& match, const RuleInfo& info, std::vector<Finding>& out,
@@ -50,7 +53,7 @@ class Parsed {
 
  private:
   std::string source_;
-  TSTree* tree_ = nullptr;
+  SyntaxTree tree_;
 };
 
 // "line:column text" of each finding, in list order.
@@ -233,7 +236,9 @@ TEST(CollectFindings, DeeplyNestedSourceDoesNotExhaustTheStack) {
   for (int i = 0; i < depth; ++i) source += "f(\n";
   source += std::string(depth, ')') + "\n";
   Parsed file(source);
-  std::vector<Finding> out = file.calls();
+  std::vector<Finding> out;
+  // On a worker's stack, where a walk that recursed once per level would crash.
+  ASSERT_TRUE(run_on_stack(kWorkerStackSize, [&] { out = file.calls(); }));
   ASSERT_EQ(out.size(), static_cast<size_t>(depth));
   EXPECT_EQ(positions({out.front(), out[1], out.back()}),
             (std::vector<std::string>{"1:5 f(", "2:1 f(", "100000:1 f("}));
