@@ -26,12 +26,12 @@ bool line_has_marker(std::string_view line, std::string_view marker, std::string
   if (at == std::string_view::npos) return false;
   std::string_view rest = trim_white_space(line.substr(at + marker.size()));
   if (rest.empty()) return true;
-  // Adjacent separators leave empty pieces, which never equal a real id.
+  // Adjacent separators leave empty items, which never equal a real id.
   size_t start = 0;
   for (;;) {
     size_t end = rest.find_first_of(" \t,", start);
-    std::string_view piece = rest.substr(start, end == std::string_view::npos ? end : end - start);
-    if (piece == rule_id) return true;
+    std::string_view item = rest.substr(start, end == std::string_view::npos ? end : end - start);
+    if (item == rule_id) return true;
     if (end == std::string_view::npos) return false;
     start = end + 1;
   }

@@ -20,7 +20,7 @@ std::vector<std::string_view> source_lines(std::string_view source);
 
 // Whether `line` carries `marker` for `rule_id`. Only the first occurrence counts; the rest
 // of the line, trimmed of white space, is either empty (every rule) or cut at spaces, tabs
-// and commas into pieces, one of which must equal the id.
+// and commas into items, one of which must equal the id.
 bool line_has_marker(std::string_view line, std::string_view marker, std::string_view rule_id);
 
 // Whether any line carries the file marker for the rule.

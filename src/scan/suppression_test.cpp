@@ -35,14 +35,14 @@ TEST(LineHasMarker, NodeMarker) {
       // Inside a string literal the marker counts just the same.
       {"s = 'vorkel: ignore'", "no-print", false},
       {"s = 'vorkel: ignore no-print, x'", "no-print", true},
-      // Only the first occurrence counts: the pieces come from the rest after the string's
+      // Only the first occurrence counts: the items come from the rest after the string's
       // marker (word', #, vorkel:, ignore), so the bare comment marker covers nothing more.
       {"s = 'vorkel: ignore word'  # vorkel: ignore", "no-print", false},
       {"s = 'vorkel: ignore word'  # vorkel: ignore", "word'", true},
       // The file marker starts with the node marker and leaves a rest with a hyphen.
       {"# vorkel: ignore-file", "no-print", false},
       {"# vorkel: ignore-file", "-file", true},
-      // ...whose later pieces are ids like any others.
+      // ...whose later items are ids like any others.
       {"# vorkel: ignore-file no-print", "no-print", true},
   };
   for (const Case& c : cases)
