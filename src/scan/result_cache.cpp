@@ -11,8 +11,8 @@
 #include "base/json_text.h"
 #include "base/os_error.h"
 #include "base/text.h"
-#include "scan/path_components.h"
 #include "scan/finding_json.h"
+#include "scan/path_components.h"
 
 namespace vorkel {
 namespace {
