@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "rules/config_reader.h"
 #include "rules/config_validation.h"
+#include "scan/path_components.h"
 
 namespace vorkel {
 
@@ -23,43 +24,10 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The directory part of a path: "." for a bare name, "/" for a name right under the root.
+// The directory part of a path, "." for a bare name.
 std::string directory_part(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  size_t end = slash;
-  while (end > 0 && path[end - 1] == '/') --end;
-  if (end == 0) return "/";
-  return path.substr(0, end);
-}
-
-// The parent of a canonical absolute directory; none for the root.
-std::optional<std::string> parent_directory(const std::string& directory) {
-  if (directory == "/" || directory.empty()) return std::nullopt;
-  return directory_part(directory);
-}
-
-// An absolute `path` replaces `base`.
-std::string join_path(const std::string& base, const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  if (!base.empty() && base.back() == '/') return base + path;
-  return base + "/" + path;
-}
-
-// The last normal component: trailing slashes and "." components are not components.
-std::string_view last_component(std::string_view path) {
-  for (;;) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (path.size() >= 2 && path.substr(path.size() - 2) == "/.") {
-      path.remove_suffix(2);
-      continue;
-    }
-    break;
-  }
-  size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name == "." || name == "..") return {};
-  return name;
+  std::string parent = parent_path(path);
+  return parent.empty() ? "." : parent;
 }
 
 Result<std::string> read_config_text(const std::string& path) {
@@ -96,7 +64,7 @@ Result<std::optional<RuleFile>> load_pyproject(const std::string& path, std::str
 
   std::string rules_path = join_path(directory_part(path), *table.rules_file);
   // Rule files do not chain, and a pyproject.toml is never read as one.
-  if (last_component(rules_path) == kPyProjectName) {
+  if (file_name(rules_path) == kPyProjectName) {
     return fail(lossy_utf8(path) + ": rules-file must reference a standalone rule file");
   }
   Result<std::string> rules_text = read_config_text(rules_path);
@@ -128,7 +96,7 @@ Result<RuleFile> discover_config(const std::string& start) {
   std::free(canonical);
 
   for (;;) {
-    std::string candidate = join_path(directory, std::string(kPyProjectName));
+    std::string candidate = join_path(directory, kPyProjectName);
     if (is_regular_file(candidate)) {
       Result<std::string> text = read_config_text(candidate);
       if (!text.ok()) return std::move(text).take_error();
@@ -136,19 +104,18 @@ Result<RuleFile> discover_config(const std::string& start) {
       if (!loaded.ok()) return std::move(loaded).take_error();
       if (*loaded) return validated(std::move(**loaded));
     }
-    std::optional<std::string> parent = parent_directory(directory);
-    if (!parent) {
+    if (directory == "/" || directory.empty()) {
       return fail("no [tool.vorkel] configuration found from " + lossy_utf8(search_start) +
                   "; pass --rules <path>");
     }
-    directory = std::move(*parent);
+    directory = parent_path(directory);
   }
 }
 
 Result<RuleFile> load_rules_path(const std::string& path) {
   Result<std::string> text = read_config_text(path);
   if (!text.ok()) return std::move(text).take_error();
-  if (last_component(path) == kPyProjectName) {
+  if (file_name(path) == kPyProjectName) {
     Result<std::optional<RuleFile>> loaded = load_pyproject(path, *text);
     if (!loaded.ok()) return std::move(loaded).take_error();
     if (!*loaded) return fail(lossy_utf8(path) + " does not contain [tool.vorkel]");

@@ -88,6 +88,7 @@ std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
   std::vector<size_t> open;
   size_t header_depth = 0;
   size_t chain = 0;           // keys in the dotted path being read
+  size_t chain_start = 0;     // where that path starts
   size_t key_chain = 0;       // keys in the path before the last `=`
   enum { kNone, kKey, kDot, kEquals } last = kNone;
   bool line_start = true;
@@ -123,12 +124,17 @@ std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
     }
     line_start = false;
     if (c == '"' || c == '\'' || !is_delimiter(c)) {
+      if (last == kDot) {
+        ++chain;
+      } else {
+        chain = 1;
+        chain_start = i;
+      }
       if (c == '"' || c == '\'') {
         i = skip_string(s, i);
       } else {
         while (i < n && !is_delimiter(s[i])) ++i;
       }
-      chain = last == kDot ? chain + 1 : 1;
       last = kKey;
       continue;
     }
@@ -137,7 +143,7 @@ std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
         last = kDot;
         break;
       case '=':
-        if (depth() + chain > limit) return i;
+        if (depth() + chain > limit) return chain_start;
         key_chain = chain;
         chain = 0;
         last = kEquals;
