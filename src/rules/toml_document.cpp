@@ -130,6 +130,9 @@ std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
         chain = 1;
         chain_start = i;
       }
+      // Checked at every key, not only at `=`, so that a header this scan took for an
+      // array is still measured.
+      if (depth() + chain > limit) return chain_start;
       if (c == '"' || c == '\'') {
         i = skip_string(s, i);
       } else {
@@ -143,7 +146,6 @@ std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
         last = kDot;
         break;
       case '=':
-        if (depth() + chain > limit) return chain_start;
         key_chain = chain;
         chain = 0;
         last = kEquals;

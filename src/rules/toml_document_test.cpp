@@ -25,6 +25,7 @@ TEST(TomlNesting, RefusesKeyPathsDeeperThanTheLimit) {
       {"a dotted key", "x = 1\n" + dotted(50000) + " = 1\n", 6},
       {"a dotted key under a header", "[" + dotted(600) + "]\n" + dotted(600) + " = 1\n",
        1202},
+      {"a header where the scan still counts brackets", "x = [\n[" + dotted(1500) + "]]\n", 7},
       {"dotted keys inside nested inline tables",
        "x = " + [] {
          std::string s;
