@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
-#include <limits>
 #include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "query/lexer.h"
@@ -44,6 +47,16 @@ Result<ArgumentKey> parse_argument_key(std::string_view text) {
   return fail("invalid argument key `" + std::string(text) + "`");
 }
 
+using ConditionNode = std::shared_ptr<const Condition>;
+
+ConditionNode join(Condition::Kind kind, ConditionNode left, ConditionNode right) {
+  auto node = std::make_shared<Condition>();
+  node->kind = kind;
+  node->left = std::move(left);
+  node->right = std::move(right);
+  return node;
+}
+
 class Parser {
  public:
   Parser(std::vector<Token> tokens, const StringMap& variables)
@@ -62,7 +75,7 @@ class Parser {
     Result<Parsed> condition = parse_or();
     if (!condition.ok()) return std::move(condition).take_error();
     if (!at_end()) return fail("unexpected token `" + debug_render(tokens_[pos_]) + "`");
-    query.condition = std::move(condition->condition);
+    query.condition = *condition->node;
     return query;
   }
 
@@ -79,53 +92,46 @@ class Parser {
 
   // A condition with the depth of its tree. The depth is bounded so that neither the
   // parser nor the evaluation and destruction of the tree, which recurse over it, can run
-  // out of stack on a hostile query.
+  // out of stack on a hostile query. Conditions travel through the recursion as shared
+  // nodes, which keeps each level's stack frame small.
   struct Parsed {
-    Condition condition;
+    ConditionNode node;
     size_t depth = 1;
   };
 
-  Result<Parsed> deeper(Condition condition, size_t depth) {
+  Result<Parsed> deeper(ConditionNode node, size_t depth) {
     if (depth > kMaxQueryDepth) return fail(too_deep_message());
-    return Parsed{std::move(condition), depth};
+    return Parsed{std::move(node), depth};
   }
 
   static std::string too_deep_message() {
     return "the query is nested more than " + std::to_string(kMaxQueryDepth) + " levels deep";
   }
 
-  Result<Parsed> parse_or() {
-    Result<Parsed> left = parse_and();
+  // An operand chain of AND or OR nests to the left.
+  Result<Parsed> parse_chain(Token::Kind op, Condition::Kind kind,
+                             Result<Parsed> (Parser::*operand)()) {
+    Result<Parsed> left = (this->*operand)();
     if (!left.ok()) return left;
     Parsed result = std::move(*left);
-    while (next_is(Token::Kind::Or)) {
+    while (next_is(op)) {
       ++pos_;
-      Result<Parsed> right = parse_and();
+      Result<Parsed> right = (this->*operand)();
       if (!right.ok()) return right;
       size_t depth = 1 + std::max(result.depth, right->depth);
       Result<Parsed> joined =
-          deeper(make_or(std::move(result.condition), std::move(right->condition)), depth);
+          deeper(join(kind, std::move(result.node), std::move(right->node)), depth);
       if (!joined.ok()) return joined;
       result = std::move(*joined);
     }
     return result;
   }
 
+  Result<Parsed> parse_or() {
+    return parse_chain(Token::Kind::Or, Condition::Kind::Or, &Parser::parse_and);
+  }
   Result<Parsed> parse_and() {
-    Result<Parsed> left = parse_unary();
-    if (!left.ok()) return left;
-    Parsed result = std::move(*left);
-    while (next_is(Token::Kind::And)) {
-      ++pos_;
-      Result<Parsed> right = parse_unary();
-      if (!right.ok()) return right;
-      size_t depth = 1 + std::max(result.depth, right->depth);
-      Result<Parsed> joined =
-          deeper(make_and(std::move(result.condition), std::move(right->condition)), depth);
-      if (!joined.ok()) return joined;
-      result = std::move(*joined);
-    }
-    return result;
+    return parse_chain(Token::Kind::And, Condition::Kind::And, &Parser::parse_unary);
   }
 
   Result<Parsed> parse_unary() {
@@ -136,16 +142,7 @@ class Parser {
       --nesting_;
       return result;
     }
-    if (next_is(Token::Kind::Arrow)) {
-      std::vector<NodePattern> patterns;
-      while (next_is(Token::Kind::Arrow)) {
-        ++pos_;
-        Result<NodePattern> pattern = parse_node_pattern();
-        if (!pattern.ok()) return std::move(pattern).take_error();
-        patterns.push_back(std::move(*pattern));
-      }
-      return Parsed{make_path(std::move(patterns))};
-    }
+    if (next_is(Token::Kind::Arrow)) return parse_path();
     return parse_relationship();
   }
 
@@ -153,7 +150,8 @@ class Parser {
     ++pos_;
     Result<Parsed> operand = parse_unary();
     if (!operand.ok()) return operand;
-    return deeper(make_not(std::move(operand->condition)), operand->depth + 1);
+    return deeper(join(Condition::Kind::Not, std::move(operand->node), nullptr),
+                  operand->depth + 1);
   }
 
   Result<Parsed> parse_group() {
@@ -163,6 +161,17 @@ class Parser {
     Status closed = expect(Token::Kind::RightParen, "expected `)`");
     if (!closed.ok()) return std::move(closed).take_error();
     return inner;
+  }
+
+  Result<Parsed> parse_path() {
+    std::vector<NodePattern> patterns;
+    while (next_is(Token::Kind::Arrow)) {
+      ++pos_;
+      Result<NodePattern> pattern = parse_node_pattern();
+      if (!pattern.ok()) return std::move(pattern).take_error();
+      patterns.push_back(std::move(*pattern));
+    }
+    return Parsed{std::make_shared<const Condition>(make_path(std::move(patterns)))};
   }
 
   Result<Parsed> parse_relationship() {
@@ -182,7 +191,7 @@ class Parser {
       Status closed = expect(Token::Kind::RightParen, "expected `)` after relationship pattern");
       if (!closed.ok()) return std::move(closed).take_error();
     }
-    return Parsed{make_relationship(std::move(*pattern), kind)};
+    return Parsed{std::make_shared<const Condition>(make_relationship(std::move(*pattern), kind))};
   }
 
   Result<NodePattern> parse_node_pattern() {

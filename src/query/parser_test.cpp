@@ -176,9 +176,9 @@ TEST(ParseQuery, CopiesShareTheirConditionTree) {
   EXPECT_EQ(describe(copy), describe(*query));
 }
 
-std::string repeat(std::string_view piece, size_t count) {
+std::string repeat(std::string_view unit, size_t count) {
   std::string out;
-  for (size_t i = 0; i < count; ++i) out += piece;
+  for (size_t i = 0; i < count; ++i) out += unit;
   return out;
 }
 

@@ -108,7 +108,7 @@ class Translator {
 
   // Writes `text` as the rewritten form of the next `length` source bytes.
   void emit(size_t length, std::string_view text) {
-    out_.pieces.push_back({out_.pattern.size(), i_, i_ + length});
+    out_.segments.push_back({out_.pattern.size(), i_, i_ + length, in_class_});
     out_.pattern += text;
     i_ += length;
   }
@@ -129,7 +129,15 @@ class Translator {
       copy(1);  // RE2 reports the trailing backslash
       return;
     }
-    switch (s_[i_ + 1]) {
+    char next = s_[i_ + 1];
+    if (next >= '0' && next <= '9') {
+      // RE2 reads \1 to \7 followed by digits, and \0, as octal; here they are refused
+      // like every other backreference-looking escape.
+      refuse(next == '0' ? "octal escapes are not supported" : "backreferences are not supported",
+             i_, i_ + 2);
+      return;
+    }
+    switch (next) {
       case 'd': emit(2, "\\p{Nd}"); return;
       case 'D': emit(2, "\\P{Nd}"); return;
       case 's': emit(2, in_class ? space_items() : "[" + space_items() + "]"); return;
@@ -188,7 +196,7 @@ class Translator {
     size_t close = s_.find('>', i_);
     if (close == std::string_view::npos) return;  // RE2 reports the unfinished name
     std::string name(s_.substr(i_, close - i_));
-    if (!names_.insert(name).second) {
+    if (!name.empty() && !names_.insert(name).second) {
       refuse("duplicate capture group name", start, close + 1);
       return;
     }
@@ -198,11 +206,13 @@ class Translator {
   // An unclosed class is left for RE2 to report.
   void char_class() {
     copy(1);
+    in_class_ = true;
     if (at(i_, '^')) copy(1);
     if (at(i_, ']')) copy(1);  // a `]` first in the class is literal
     while (i_ < s_.size() && !out_.error) {
       char c = s_[i_];
       if (c == ']') {
+        in_class_ = false;
         copy(1);
         return;
       }
@@ -229,6 +239,7 @@ class Translator {
   size_t i_ = 0;
   RegexTranslation out_;
   std::set<std::string> names_;
+  bool in_class_ = false;
 };
 
 }  // namespace

@@ -23,17 +23,18 @@ struct RegexSyntaxError {
 };
 
 struct RegexTranslation {
-  // One source construct and where its rewritten form starts in `pattern`. Pieces are in
+  // One source construct and where its rewritten form starts in `pattern`. Segments are in
   // order and cover `pattern` without gaps, so an RE2 error fragment can be traced back to
   // the source text.
-  struct Piece {
+  struct Segment {
     size_t out_begin;
     size_t source_begin;
     size_t source_end;
+    bool in_class;
   };
 
   std::string pattern;
-  std::vector<Piece> pieces;
+  std::vector<Segment> segments;
   // Source offsets of the groups still open at the end, innermost last.
   std::vector<size_t> open_groups;
   // Source offset of the first `)` that closes no group.

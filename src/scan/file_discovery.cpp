@@ -1,0 +1,125 @@
+#include "scan/file_discovery.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "base/os_error.h"
+#include "base/text.h"
+#include "scan/path_components.h"
+
+namespace vorkel {
+
+namespace {
+
+using DirectoryId = std::pair<dev_t, ino_t>;
+
+Error read_error(const std::string& path, int error_number) {
+  return fail("could not read " + lossy_utf8(path) + ": " + os_error_text(error_number));
+}
+
+// The names in one directory, read whole so that no descriptor stays open while the
+// walk goes deeper.
+Result<std::vector<std::string>> list_directory(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return read_error(path, errno);
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      int error = errno;
+      ::closedir(dir);
+      if (error != 0) return fail("could not read directory entry: " + os_error_text(error));
+      return names;
+    }
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+}
+
+// A directory being listed: its path, its names and the next one to visit.
+struct Frame {
+  std::string path;
+  DirectoryId id;
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+class Walker {
+ public:
+  Walker(std::string base, const FileSelector& selector, std::vector<std::string>& files)
+      : base_(std::move(base)), selector_(selector), files_(files) {}
+
+  Status walk(const std::string& root) {
+    Status status = visit(root, /*is_root=*/true);
+    while (status.ok() && !stack_.empty()) {
+      Frame& top = stack_.back();
+      if (top.next == top.names.size()) {
+        active_.erase(top.id);
+        stack_.pop_back();
+        continue;
+      }
+      std::string path = join_path(top.path, top.names[top.next++]);
+      status = visit(path, /*is_root=*/false);
+    }
+    return status;
+  }
+
+ private:
+  std::string relative_path(const std::string& path) const {
+    std::optional<std::string> relative = strip_path_prefix(path, base_);
+    return relative ? std::move(*relative) : path;
+  }
+
+  Status visit(const std::string& path, bool is_root) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return read_error(path, errno);
+    if (S_ISREG(info.st_mode)) {
+      if (file_extension(path) == "py" && is_selected(selector_, relative_path(path)))
+        files_.push_back(path);
+      return {};
+    }
+    // Anything but a file or a directory (a socket, a pipe) cannot be listed.
+    if (!S_ISDIR(info.st_mode)) return read_error(path, ENOTDIR);
+
+    // The root's own name is never matched against the excludes.
+    if (!is_root && is_excluded(selector_, normalize_path_text(relative_path(path)) + "/"))
+      return {};
+    DirectoryId id{info.st_dev, info.st_ino};
+    // A link back to a directory that is being walked would never end: skip it.
+    if (active_.count(id) != 0) return {};
+
+    Result<std::vector<std::string>> names = list_directory(path);
+    if (!names.ok()) return std::move(names).take_error();
+    active_.insert(id);
+    stack_.push_back(Frame{path, id, std::move(*names)});
+    return {};
+  }
+
+  std::string base_;
+  const FileSelector& selector_;
+  std::vector<std::string>& files_;
+  std::vector<Frame> stack_;
+  std::set<DirectoryId> active_;
+};
+
+}  // namespace
+
+Result<std::vector<std::string>> discover_files(const std::string& root, const FileSelector& selector) {
+  struct stat info;
+  bool root_is_file = ::stat(root.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::vector<std::string> files;
+  Walker walker(root_is_file ? parent_path(root) : root, selector, files);
+  Status status = walker.walk(root);
+  if (!status.ok()) return std::move(status).take_error();
+  std::sort(files.begin(), files.end(),
+            [](const std::string& a, const std::string& b) { return path_components_less(a, b); });
+  return files;
+}
+
+}  // namespace vorkel

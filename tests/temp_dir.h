@@ -1,0 +1,90 @@
+#pragma once
+
+// A fresh temporary directory for one test, removed with everything in it (links are
+// removed, never followed) when the test ends.
+
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vorkel::test_files {
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorkel-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempDir() {
+    nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); },
+         64, FTW_DEPTH | FTW_PHYS);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `relative` below the directory.
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+  // Writes a file, creating its parent directories.
+  void write(const std::string& relative, const std::string& content = "x = 1\n") const {
+    make_parents(relative);
+    std::ofstream out(*this / relative, std::ios::binary);
+    out << content;
+    if (!out) ADD_FAILURE() << "cannot write " << relative;
+  }
+  // The names directly inside the directory, sorted: shows stray files left behind.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void mkdir(const std::string& relative) const {
+    make_parents(relative + "/x");
+  }
+  void symlink(const std::string& target, const std::string& relative) const {
+    make_parents(relative);
+    if (::symlink(target.c_str(), (*this / relative).c_str()) != 0)
+      ADD_FAILURE() << "cannot link " << relative;
+  }
+
+ private:
+  void make_parents(const std::string& relative) const {
+    for (size_t slash = relative.find('/'); slash != std::string::npos;
+         slash = relative.find('/', slash + 1))
+      ::mkdir((*this / relative.substr(0, slash)).c_str(), 0755);
+  }
+
+  std::string path_;
+};
+
+// Changes the working directory for one test and restores it afterwards.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& directory) {
+    char* previous = getcwd(nullptr, 0);
+    previous_ = previous ? previous : "/";
+    free(previous);
+    if (::chdir(directory.c_str()) != 0) ADD_FAILURE() << "cannot enter " << directory;
+  }
+  ~ScopedChdir() { (void)::chdir(previous_.c_str()); }
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace vorkel::test_files
