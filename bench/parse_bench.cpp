@@ -1,19 +1,15 @@
 // Parsing and scope building over a corpus of Python files, in MB/s of source.
 //
-//   vorkel_bench [benchmark flags] PATH...      (files, or directories searched for *.py)
+//   VORKEL_BENCH_CORPUS=PATH[:PATH...] vorkel_bench --benchmark_filter=ParseBench
 //
-// With no PATH the corpus comes from VORKEL_BENCH_CORPUS (paths separated by ':'); with
-// neither, the parse benchmarks are not registered. Files that are not valid UTF-8 or do not
-// parse are left out of the corpus. This file holds the benchmark executable's main; other
-// *_bench.cpp files register their benchmarks with BENCHMARK() as usual.
+// Each PATH is a file or a directory searched for *.py; without the variable these
+// benchmarks are skipped. Files that are not valid UTF-8 or do not parse are left out.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -61,12 +57,39 @@ Corpus load_corpus(const std::vector<std::string>& paths) {
   return corpus;
 }
 
+std::vector<std::string> split_paths(const char* text) {
+  std::vector<std::string> paths;
+  if (!text) return paths;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    if (colon != 0) paths.emplace_back(rest.substr(0, colon));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return paths;
+}
+
+// Loaded once, on first use, and only read after.
+const Corpus& corpus() {
+  static const Corpus loaded = load_corpus(split_paths(std::getenv("VORKEL_BENCH_CORPUS")));
+  return loaded;
+}
+
+bool have_corpus(benchmark::State& state) {
+  if (!corpus().sources.empty()) return true;
+  state.SkipWithError("set VORKEL_BENCH_CORPUS to Python files or directories");
+  return false;
+}
+
 void set_bytes(benchmark::State& state, const Corpus& corpus) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus.bytes));
   state.counters["files"] = static_cast<double>(corpus.sources.size());
 }
 
-void parse_only(benchmark::State& state, const Corpus* corpus) {
+void BM_ParseBench_Parse(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
   auto parser = new_python_parser();
   for (auto _ : state) {
     for (const std::string& source : corpus->sources) {
@@ -77,7 +100,9 @@ void parse_only(benchmark::State& state, const Corpus* corpus) {
   set_bytes(state, *corpus);
 }
 
-void build_scopes_only(benchmark::State& state, const Corpus* corpus) {
+void BM_ParseBench_BuildScopes(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
   auto parser = new_python_parser();
   std::vector<SyntaxTree> trees;
   for (const std::string& source : corpus->sources) trees.push_back(parse_source(*parser, "bench.py", source).value());
@@ -90,7 +115,9 @@ void build_scopes_only(benchmark::State& state, const Corpus* corpus) {
   set_bytes(state, *corpus);
 }
 
-void parse_and_build_scopes(benchmark::State& state, const Corpus* corpus) {
+void BM_ParseBench_ParseAndBuildScopes(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
   auto parser = new_python_parser();
   for (auto _ : state) {
     for (const std::string& source : corpus->sources) {
@@ -103,7 +130,9 @@ void parse_and_build_scopes(benchmark::State& state, const Corpus* corpus) {
 }
 
 // Every call's callee resolved at the call, as a call pattern does while matching.
-void resolve_calls(benchmark::State& state, const Corpus* corpus) {
+void BM_ParseBench_ResolveCalls(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
   struct File {
     SyntaxTree tree;
     ScopeTable table;
@@ -147,38 +176,11 @@ void resolve_calls(benchmark::State& state, const Corpus* corpus) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * call_count));
 }
 
-std::vector<std::string> split_paths(const char* text) {
-  std::vector<std::string> paths;
-  if (!text) return paths;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    if (colon != 0) paths.emplace_back(rest.substr(0, colon));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return paths;
-}
+BENCHMARK(BM_ParseBench_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_BuildScopes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_ParseAndBuildScopes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_ResolveCalls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorkel
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::vector<std::string> paths(argv + 1, argv + argc);
-  if (paths.empty()) paths = vorkel::split_paths(std::getenv("VORKEL_BENCH_CORPUS"));
-  auto corpus = std::make_unique<vorkel::Corpus>(vorkel::load_corpus(paths));
-  if (!corpus->sources.empty()) {
-    std::fprintf(stderr, "corpus: %zu files, %zu bytes\n", corpus->sources.size(), corpus->bytes);
-    benchmark::RegisterBenchmark("parse", vorkel::parse_only, corpus.get())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("build_scopes", vorkel::build_scopes_only, corpus.get())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("parse_and_build_scopes", vorkel::parse_and_build_scopes, corpus.get())
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("resolve_calls", vorkel::resolve_calls, corpus.get())->Unit(benchmark::kMillisecond);
-  } else if (!paths.empty()) {
-    std::fprintf(stderr, "no parsable Python file in the given paths\n");
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
