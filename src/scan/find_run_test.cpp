@@ -112,7 +112,7 @@ TEST_F(FindRunTest, MergeInFileOrderAndTheMaxMatchesCut) {
 }
 
 TEST_F(FindRunTest, FileOrderDoesNotDependOnTheWorkers) {
-  // Component order differs from byte order here: pkg/a.py comes before pkg-a.py.
+  // Component order differs from byte order here: pkg0/m0.py comes before pkg0-a.py.
   std::vector<std::string> names;
   for (int d = 0; d < 6; ++d) {
     for (int f = 0; f < 40; ++f) {
