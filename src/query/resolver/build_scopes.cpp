@@ -1,6 +1,11 @@
 #include "query/resolver/build_scopes.h"
 
+#include <string.h>  // memmem
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,9 +42,22 @@ enum class NodeKind : uint8_t {
   TypedParameter,
 };
 
+// What the walk needs to know of one grammar symbol.
+struct SymbolInfo {
+  NodeKind kind = NodeKind::Other;
+  bool named = false;
+  // Nothing below a node of this kind has an effect (leaves, and names inside imports and
+  // declarations), so an error-free node of it is not descended into.
+  bool barren = false;
+  // An expression-like kind without an effect of its own: the only nodes with an effect that
+  // can sit below it are lambdas, comprehensions, `:=` and `as` patterns, each of which
+  // shows its keyword or operator in the text.
+  bool expression = false;
+};
+
 struct Grammar {
   explicit Grammar(const TSLanguage* lang) : language(lang) {
-    static constexpr std::pair<const char*, NodeKind> kNames[] = {
+    static constexpr std::pair<const char*, NodeKind> kKinds[] = {
         {"lambda", NodeKind::Lambda},
         {"class_definition", NodeKind::ClassDefinition},
         {"function_definition", NodeKind::FunctionDefinition},
@@ -67,18 +85,40 @@ struct Grammar {
         {"dictionary_splat_pattern", NodeKind::DictionarySplatPattern},
         {"typed_parameter", NodeKind::TypedParameter},
     };
+    static constexpr const char* kBarren[] = {
+        "import_statement", "import_from_statement", "future_import_statement", "global_statement",
+        "nonlocal_statement", "dotted_name", "aliased_import", "relative_import", "import_prefix",
+        "identifier", "integer", "float", "comment", "string_start", "string_content", "string_end",
+        "escape_sequence", "true", "false", "none", "ellipsis", "line_continuation",
+        "keyword_separator", "positional_separator", "wildcard_import", "type_conversion",
+    };
+    static constexpr const char* kExpressions[] = {
+        "call", "attribute", "subscript", "argument_list", "keyword_argument", "binary_operator",
+        "boolean_operator", "comparison_operator", "not_operator", "unary_operator",
+        "conditional_expression", "parenthesized_expression", "tuple", "list", "set", "dictionary",
+        "pair", "string", "concatenated_string", "interpolation", "format_specifier", "await",
+        "list_splat", "dictionary_splat", "parenthesized_list_splat", "slice", "expression_list",
+        "yield", "type", "generic_type", "union_type", "constrained_type", "member_type",
+        "splat_type", "decorator", "parameters", "lambda_parameters", "default_parameter",
+        "typed_default_parameter", "typed_parameter",
+    };
     uint32_t count = ts_language_symbol_count(lang);
-    kinds.assign(count, NodeKind::Other);
+    symbols.assign(count, SymbolInfo{});
     for (uint32_t symbol = 0; symbol < count; ++symbol) {
       // Every kind above is a named node; a keyword such as `lambda` shares the text.
       if (ts_language_symbol_type(lang, static_cast<TSSymbol>(symbol)) != TSSymbolTypeRegular) continue;
       const char* name = ts_language_symbol_name(lang, static_cast<TSSymbol>(symbol));
       if (!name) continue;
-      for (const auto& [kind_name, kind] : kNames) {
-        if (std::strcmp(name, kind_name) == 0) {
-          kinds[symbol] = kind;
-          break;
-        }
+      SymbolInfo& info = symbols[symbol];
+      info.named = true;
+      for (const auto& [kind_name, kind] : kKinds) {
+        if (std::strcmp(name, kind_name) == 0) info.kind = kind;
+      }
+      for (const char* barren_name : kBarren) {
+        if (std::strcmp(name, barren_name) == 0) info.barren = true;
+      }
+      for (const char* expression_name : kExpressions) {
+        if (std::strcmp(name, expression_name) == 0) info.expression = true;
       }
     }
     auto field = [&](const char* field_name) {
@@ -92,13 +132,17 @@ struct Grammar {
     module_name = field("module_name");
   }
 
-  NodeKind kind(TSNode node) const {
+  const SymbolInfo& info(TSNode node) const {
+    static constexpr SymbolInfo kErrorInfo{NodeKind::Other, true, false};
+    static constexpr SymbolInfo kUnknownInfo{};
     TSSymbol symbol = ts_node_symbol(node);
-    return symbol < kinds.size() ? kinds[symbol] : NodeKind::Other;
+    if (symbol < symbols.size()) return symbols[symbol];
+    return symbol == static_cast<TSSymbol>(-1) ? kErrorInfo : kUnknownInfo;
   }
+  NodeKind kind(TSNode node) const { return info(node).kind; }
 
   const TSLanguage* language;
-  std::vector<NodeKind> kinds;  // indexed by symbol
+  std::vector<SymbolInfo> symbols;  // indexed by symbol
   TSFieldId body = 0, parameters = 0, name = 0, left = 0, alias = 0, module_name = 0;
 };
 
@@ -111,6 +155,44 @@ const Grammar& grammar_for(const TSLanguage* language, std::optional<Grammar>& o
 
 TSNode field(TSNode node, TSFieldId id) {
   return id == 0 ? TSNode{} : ts_node_child_by_field_id(node, id);
+}
+
+bool is_ascii_word_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Start offsets of every text that may begin a lambda, a comprehension's `for`, a `:=` or an
+// `as` pattern: the keyword followed by anything but an ASCII word byte, or `:=`. A superset
+// is harmless (strings, comments and words such as `has(` only cost a descent); missing one
+// would lose bindings, so no boundary is required before the word. Each text is searched
+// with memmem, which is far faster than looking at every byte.
+void find_marks_of(std::string_view source, std::string_view text, bool word, std::vector<uint32_t>& out) {
+  size_t size = std::min<size_t>(source.size(), UINT32_MAX);
+  size_t at = 0;
+  while (at < size) {
+    const void* hit = memmem(source.data() + at, size - at, text.data(), text.size());
+    if (!hit) break;
+    size_t found = static_cast<const char*>(hit) - source.data();
+    size_t after = found + text.size();
+    if (!word || after >= source.size() || !is_ascii_word_byte(source[after])) {
+      out.push_back(static_cast<uint32_t>(found));
+    }
+    at = found + 1;
+  }
+}
+
+std::vector<uint32_t> find_scope_marks(std::string_view source) {
+  std::vector<uint32_t> lambdas, fors, walruses, ases;
+  find_marks_of(source, "lambda", true, lambdas);
+  find_marks_of(source, "for", true, fors);
+  find_marks_of(source, ":=", false, walruses);
+  find_marks_of(source, "as", true, ases);
+  std::vector<uint32_t> first, second, marks;
+  std::merge(lambdas.begin(), lambdas.end(), fors.begin(), fors.end(), std::back_inserter(first));
+  std::merge(walruses.begin(), walruses.end(), ases.begin(), ases.end(), std::back_inserter(second));
+  marks.reserve(first.size() + second.size());
+  std::merge(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(marks));
+  return marks;
 }
 
 class ScopeBuilder {
@@ -131,11 +213,12 @@ class ScopeBuilder {
   ScopeBuilder& operator=(const ScopeBuilder&) = delete;
 
   ScopeTable build() {
-    Scope module;
+    Scope module(memory_);
     module.kind = ScopeKind::Module;
     module.start_byte = ts_node_start_byte(root_);
     module.end_byte = ts_node_end_byte(root_);
-    table_.scopes.push_back(std::move(module));
+    scopes_.push_back(std::move(module));
+    marks_ = find_scope_marks(source_);
     walk();
     return std::move(table_);
   }
@@ -153,17 +236,19 @@ class ScopeBuilder {
   // frames (one per tree level) with a cursor, since real trees nest thousands of levels.
   void walk() {
     Frame children;
-    if (!collect_bindings(root_, 0, children)) return;
+    if (!collect_bindings(root_, grammar_.kind(root_), 0, children)) return;
     ts_tree_cursor_reset(&walk_, root_);
     if (!ts_tree_cursor_goto_first_child(&walk_)) return;
     frames_.clear();
     frames_.push_back(children);
     for (;;) {
       TSNode node = ts_tree_cursor_current_node(&walk_);
-      if (ts_node_is_named(node)) {
+      const SymbolInfo& info = grammar_.info(node);
+      if (info.named && !(info.expression && is_inert(node))) {
         const Frame& up = frames_.back();
         uint32_t scope = node.id == up.body_id ? up.body_scope : up.scope;
-        if (collect_bindings(node, scope, children) && ts_tree_cursor_goto_first_child(&walk_)) {
+        if (collect_bindings(node, info.kind, scope, children) && (!info.barren || ts_node_has_error(node)) &&
+            ts_tree_cursor_goto_first_child(&walk_)) {
           frames_.push_back(children);
           continue;
         }
@@ -176,20 +261,29 @@ class ScopeBuilder {
     }
   }
 
+  // True when nothing below an expression-like node can have an effect: no mark inside its
+  // range. The walk meets nodes in order of their start, so the mark cursor only advances.
+  bool is_inert(TSNode node) {
+    uint32_t start = ts_node_start_byte(node);
+    while (next_mark_ < marks_.size() && marks_[next_mark_] < start) ++next_mark_;
+    bool marked = next_mark_ < marks_.size() && marks_[next_mark_] < ts_node_end_byte(node);
+    return !marked && !ts_node_has_error(node);
+  }
+
   // The effect of one node; returns whether its named children are to be visited, and
   // fills `children` with the scopes to visit them in.
-  bool collect_bindings(TSNode node, uint32_t current, Frame& children) {
+  bool collect_bindings(TSNode node, NodeKind kind, uint32_t current, Frame& children) {
     children = Frame{current, current, nullptr};
     uint64_t position = ts_node_start_byte(node);
-    switch (grammar_.kind(node)) {
+    switch (kind) {
       case NodeKind::Lambda:
         return enter_scope(node, current, ScopeKind::Lambda, children);
       case NodeKind::ClassDefinition:
       case NodeKind::FunctionDefinition: {
         TSNode name = field(node, grammar_.name);
         if (auto text = node_text(name)) define_binding(current, *text, position, std::nullopt);
-        ScopeKind kind = grammar_.kind(node) == NodeKind::ClassDefinition ? ScopeKind::Class : ScopeKind::Function;
-        return enter_scope(node, current, kind, children);
+        ScopeKind scope_kind = kind == NodeKind::ClassDefinition ? ScopeKind::Class : ScopeKind::Function;
+        return enter_scope(node, current, scope_kind, children);
       }
       case NodeKind::Comprehension:
         children.scope = append_scope(ScopeKind::Comprehension, node, current);
@@ -216,10 +310,10 @@ class ScopeBuilder {
         return true;
       }
       case NodeKind::GlobalStatement:
-        declare_names(node, table_.scopes[current].globals);
+        declare_names(node, scopes_[current].globals);
         return true;
       case NodeKind::NonlocalStatement:
-        declare_names(node, table_.scopes[current].nonlocals);
+        declare_names(node, scopes_[current].nonlocals);
         return true;
       default:
         return true;
@@ -273,8 +367,9 @@ class ScopeBuilder {
     for (;;) {
       TSNode current = ts_tree_cursor_current_node(&target_);
       bool descend = false;
-      if (depth == 0 || ts_node_is_named(current)) {
-        switch (grammar_.kind(current)) {
+      const SymbolInfo& info = grammar_.info(current);
+      if (depth == 0 || info.named) {
+        switch (info.kind) {
           case NodeKind::Attribute:
           case NodeKind::Subscript:
             break;
@@ -321,7 +416,7 @@ class ScopeBuilder {
         text = node_text(child);
         if (!text) continue;
       }
-      std::string target;
+      std::pmr::string target(memory_);
       if (module) {
         target.reserve(module->size() + 1 + text->size());
         target.append(*module).append(".").append(*text);
@@ -348,21 +443,25 @@ class ScopeBuilder {
     } while (ts_tree_cursor_goto_next_sibling(&children_));
   }
 
-  void define_binding(uint32_t scope, std::string_view name, uint64_t position, std::optional<std::string> target) {
-    auto& bindings = table_.scopes[scope].bindings;
+  void define_binding(uint32_t scope, std::string_view name, uint64_t position,
+                      std::optional<std::pmr::string> target) {
+    auto& bindings = scopes_[scope].bindings;
     auto it = bindings.find(name);
-    if (it == bindings.end()) it = bindings.emplace(std::string(name), std::vector<Binding>{}).first;
+    if (it == bindings.end()) {
+      // The map hands its arena on to the key and the list it constructs.
+      it = bindings.emplace(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple()).first;
+    }
     it->second.push_back(Binding{std::move(target), position});
   }
 
   uint32_t append_scope(ScopeKind kind, TSNode range, uint32_t parent) {
-    Scope scope;
+    Scope scope(memory_);
     scope.kind = kind;
     scope.start_byte = ts_node_start_byte(range);
     scope.end_byte = ts_node_end_byte(range);
     scope.parent = parent;
-    table_.scopes.push_back(std::move(scope));
-    return static_cast<uint32_t>(table_.scopes.size() - 1);
+    scopes_.push_back(std::move(scope));
+    return static_cast<uint32_t>(scopes_.size() - 1);
   }
 
   std::optional<std::string_view> node_text(TSNode node) const {
@@ -380,7 +479,11 @@ class ScopeBuilder {
   TSTreeCursor children_;  // loops over one node's children (parameters, imports, names)
   TSTreeCursor target_;    // assignment-target walks, run from inside those loops
   std::vector<Frame> frames_;
+  std::vector<uint32_t> marks_;
+  size_t next_mark_ = 0;
   ScopeTable table_;
+  std::pmr::memory_resource* memory_ = table_.memory();
+  std::pmr::vector<Scope>& scopes_ = table_.scopes_to_fill();
 };
 
 }  // namespace
@@ -388,7 +491,7 @@ class ScopeBuilder {
 ScopeTable build_scopes(TSNode root, std::string_view source) {
   if (ts_node_is_null(root)) {
     ScopeTable table;
-    table.scopes.push_back(Scope{});
+    table.scopes_to_fill().emplace_back(table.memory());
     return table;
   }
   std::optional<Grammar> other;

@@ -37,27 +37,34 @@ Built build(std::string source) {
 }
 
 std::string scope_text(const Built& built, size_t index) {
-  const Scope& scope = built.table.scopes.at(index);
+  const Scope& scope = built.table.scopes().at(index);
   return std::string(trim_white_space(built.source.substr(scope.start_byte, scope.end_byte - scope.start_byte)));
 }
 
 // "target@position" for each binding of `name` in `scope`, "-" for no target.
 std::vector<std::string> bindings_of(const Built& built, size_t scope, const std::string& name) {
   std::vector<std::string> out;
-  const auto& bindings = built.table.scopes.at(scope).bindings;
+  const auto& bindings = built.table.scopes().at(scope).bindings;
   auto it = bindings.find(name);
   if (it == bindings.end()) return out;
-  for (const Binding& binding : it->second) out.push_back(binding.target.value_or("-") + "@" + std::to_string(binding.position));
+  for (const Binding& binding : it->second) {
+    out.push_back(std::string(binding.target ? std::string_view(*binding.target) : "-") + "@" +
+                  std::to_string(binding.position));
+  }
   return out;
 }
 
-std::vector<std::string> names_in(const NameMap<std::vector<Binding>>& bindings) {
+std::vector<std::string> names_in(const NameMap<std::pmr::vector<Binding>>& bindings) {
   std::vector<std::string> names;
-  for (const auto& [name, list] : bindings) names.push_back(name);
+  for (const auto& [name, list] : bindings) names.emplace_back(name);
   return names;
 }
 
-std::vector<std::string> names_in(const NameSet& set) { return std::vector<std::string>(set.begin(), set.end()); }
+std::vector<std::string> names_in(const NameSet& set) {
+  std::vector<std::string> names;
+  for (const auto& name : set) names.emplace_back(name);
+  return names;
+}
 
 TEST(BuildScopesTest, ScopesInPreOrderWithKindsRangesAndParents) {
   Built built = build(
@@ -67,7 +74,7 @@ TEST(BuildScopesTest, ScopesInPreOrderWithKindsRangesAndParents) {
       "    def m(self, k=lambda: 0) -> int:\n"
       "        return (j for j in k)\n"
       "f = lambda a: a\n");
-  const auto& scopes = built.table.scopes;
+  const auto& scopes = built.table.scopes();
   ASSERT_EQ(scopes.size(), 7u);
   struct Expected {
     ScopeKind kind;
@@ -113,7 +120,7 @@ TEST(BuildScopesTest, ImportTargetsAndPositions) {
   EXPECT_THAT(bindings_of(built, 0, "z"), ElementsAre(".m.y" + at("from .m")));
   EXPECT_THAT(bindings_of(built, 0, "w"), ElementsAre(".m.w.v" + at("from .m")));
   EXPECT_THAT(bindings_of(built, 0, "h"), ElementsAre("g" + at("import g"), "k" + at("import g")));
-  EXPECT_THAT(names_in(built.table.scopes[0].bindings), UnorderedElementsAre("c", "d", "x", "z", "w", "h"));
+  EXPECT_THAT(names_in(built.table.scopes()[0].bindings), UnorderedElementsAre("c", "d", "x", "z", "w", "h"));
 }
 
 TEST(BuildScopesTest, ParametersAtZeroAndDeclarations) {
@@ -123,8 +130,8 @@ TEST(BuildScopesTest, ParametersAtZeroAndDeclarations) {
       "    nonlocal n\n"
       "    p = 3\n";
   Built built = build(source);
-  ASSERT_EQ(built.table.scopes.size(), 2u);
-  const Scope& function = built.table.scopes[1];
+  ASSERT_EQ(built.table.scopes().size(), 2u);
+  const Scope& function = built.table.scopes()[1];
   EXPECT_THAT(names_in(function.bindings), UnorderedElementsAre("p", "t", "args", "q", "u", "kw"));
   EXPECT_THAT(bindings_of(built, 1, "p"), ElementsAre("-@0", "-@" + std::to_string(source.find("p = 3"))));
   EXPECT_THAT(bindings_of(built, 1, "kw"), ElementsAre("-@0"));
@@ -135,9 +142,9 @@ TEST(BuildScopesTest, ParametersAtZeroAndDeclarations) {
 
 TEST(BuildScopesTest, EmptySource) {
   Built built = build("");
-  ASSERT_EQ(built.table.scopes.size(), 1u);
-  EXPECT_EQ(built.table.scopes[0].kind, ScopeKind::Module);
-  EXPECT_TRUE(built.table.scopes[0].bindings.empty());
+  ASSERT_EQ(built.table.scopes().size(), 1u);
+  EXPECT_EQ(built.table.scopes()[0].kind, ScopeKind::Module);
+  EXPECT_TRUE(built.table.scopes()[0].bindings.empty());
 }
 
 // Real files nest thousands of levels deep; neither the scope walk nor a lookup may recurse
@@ -178,7 +185,7 @@ TEST(BuildScopesTest, DeepNestingOnAWorkerSizedStack) {
         return;
       }
       ScopeTable table = build_scopes(tree->root(), c.source);
-      scopes = table.scopes.size();
+      scopes = table.scopes().size();
       got = resolve_dotted_name_at(table, c.source.find("np.array"), "np.array");
     }));
     EXPECT_EQ(to_string(got), to_string(c.expected));

@@ -10,19 +10,19 @@ namespace {
 // A lookup result that points at the binding's target instead of copying it.
 struct Lookup {
   Resolution::Kind kind = Resolution::Kind::Unbound;
-  const std::string* target = nullptr;
+  const std::pmr::string* target = nullptr;
 };
 
 // The scope a lookup continues in: function-like scopes skip enclosing class bodies, while
 // a class body nested in a class body sees the outer one.
 std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
-  const Scope& scope = table.scopes[index];
+  const Scope& scope = table.scopes()[index];
   if (!scope.parent) return std::nullopt;
   size_t parent = *scope.parent;
   if (is_function_like(scope.kind)) {
-    while (table.scopes[parent].kind == ScopeKind::Class) {
-      if (!table.scopes[parent].parent) return std::nullopt;
-      parent = *table.scopes[parent].parent;
+    while (table.scopes()[parent].kind == ScopeKind::Class) {
+      if (!table.scopes()[parent].parent) return std::nullopt;
+      parent = *table.scopes()[parent].parent;
     }
   }
   return parent;
@@ -30,7 +30,7 @@ std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
 
 // The binding in effect at `position`: the latest one at or before it, the last made among
 // equal positions; null when every binding comes after the use.
-const Binding* chosen_binding(const std::vector<Binding>& bindings, uint64_t position) {
+const Binding* chosen_binding(const std::pmr::vector<Binding>& bindings, uint64_t position) {
   const Binding* chosen = nullptr;
   for (const Binding& binding : bindings) {
     if (binding.position <= position && (!chosen || binding.position >= chosen->position)) chosen = &binding;
@@ -38,7 +38,7 @@ const Binding* chosen_binding(const std::vector<Binding>& bindings, uint64_t pos
   return chosen;
 }
 
-bool has_earlier_import(const std::vector<Binding>& bindings, uint64_t position) {
+bool has_earlier_import(const std::pmr::vector<Binding>& bindings, uint64_t position) {
   for (const Binding& binding : bindings) {
     if (binding.target && binding.position < position) return true;
   }
@@ -57,13 +57,13 @@ Lookup lookup(const ScopeTable& table, size_t index, std::string_view name, uint
   std::optional<size_t> next = index;
   while (next) {
     size_t at = *next;
-    if (at != 0 && table.scopes[at].globals.find(name) != table.scopes[at].globals.end()) at = 0;
-    const Scope& scope = table.scopes[at];
+    if (at != 0 && table.scopes()[at].globals.find(name) != table.scopes()[at].globals.end()) at = 0;
+    const Scope& scope = table.scopes()[at];
     next = outward_scope(table, at);
     if (scope.nonlocals.find(name) != scope.nonlocals.end()) continue;
     auto it = scope.bindings.find(name);
     if (it == scope.bindings.end()) continue;
-    const std::vector<Binding>& bindings = it->second;
+    const std::pmr::vector<Binding>& bindings = it->second;
     const Binding* chosen = chosen_binding(bindings, position);
     if (chosen && chosen->target) return finish(Lookup{Resolution::Kind::Resolved, &*chosen->target});
     if (chosen && has_earlier_import(bindings, chosen->position)) return finish(Lookup{Resolution::Kind::Local, nullptr});
@@ -99,8 +99,8 @@ size_t innermost_scope(const ScopeTable& table, uint64_t position) {
   size_t best = 0;
   bool found = false;
   uint64_t best_width = 0;
-  for (size_t i = 0; i < table.scopes.size(); ++i) {
-    const Scope& scope = table.scopes[i];
+  for (size_t i = 0; i < table.scopes().size(); ++i) {
+    const Scope& scope = table.scopes()[i];
     if (position < scope.start_byte || position > scope.end_byte) continue;
     uint64_t width = scope.end_byte - scope.start_byte;
     if (!found || width < best_width) {
@@ -113,9 +113,9 @@ size_t innermost_scope(const ScopeTable& table, uint64_t position) {
 }
 
 Resolution lookup_name(const ScopeTable& table, size_t scope, std::string_view name, uint64_t position) {
-  if (scope >= table.scopes.size()) return Resolution::unbound();
+  if (scope >= table.scopes().size()) return Resolution::unbound();
   Lookup found = lookup(table, scope, name, position);
-  if (found.kind == Resolution::Kind::Resolved) return Resolution::resolved(*found.target);
+  if (found.kind == Resolution::Kind::Resolved) return Resolution::resolved(std::string(*found.target));
   return Resolution{found.kind, {}};
 }
 
@@ -123,7 +123,7 @@ Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, st
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
   std::string_view rest = dot == std::string_view::npos ? std::string_view() : text.substr(dot);
-  if (!is_plain_head(head) || table.scopes.empty()) return Resolution::unbound();
+  if (!is_plain_head(head) || table.scopes().empty()) return Resolution::unbound();
   Lookup found = lookup(table, innermost_scope(table, position), head, position);
   if (found.kind != Resolution::Kind::Resolved) return Resolution{found.kind, {}};
   std::string name;

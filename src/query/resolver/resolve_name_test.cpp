@@ -172,6 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
+    // Bindings deep inside expressions: arguments, f-string interpolations, a number written
+    // right against `for`, a parenthesised with item.
+    InsideExpressions, ResolveDottedNameTest,
+    testing::Values(
+        ResolveCase{"WalrusInsideCallArguments", kNp + "f(g(np := 1))\nnp.array(x)\n", "np.array", 0, kLocal},
+        ResolveCase{"LambdaInsideCallArguments", kNp + "f(1, key=lambda np: np.array(x))\n", "np.array", 0, kLocal},
+        ResolveCase{"ComprehensionInsideFString", kNp + "s = f'{[np.f(v) for np in vs]}'\n", "np.f", 0, kLocal},
+        ResolveCase{"NumberAgainstFor", kNp + "f([1for np in vs if np.ok()])\n", "np.ok", 0, kLocal},
+        ResolveCase{"ParenthesizedWithItem", kNp + "with (open(a) as np):\n    np.read()\n", "np.read", 0, kLocal}),
+    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
     Heads, ResolveDottedNameTest,
     testing::Values(
         ResolveCase{"Subscript", "import obj\nobj[0].run()\n", "obj[0].run", 0, kUnbound},

@@ -5,10 +5,15 @@
 // The resolver follows Python's scoping in a position-based form: a binding is visible only
 // at or after the byte where it takes effect. The table copies every name and target, so it
 // stays valid after the syntax tree and the source text are gone; it is read-only once built.
+// Everything inside one table lives in one arena owned by the table: it is built once per
+// file on the hot path, and thousands of small maps, lists and names would otherwise each
+// cost an allocation.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,21 +32,28 @@ inline bool is_function_like(ScopeKind kind) {
 
 struct Binding {
   // Present only for bindings made by imports: the qualified name the bound name stands for.
-  std::optional<std::string> target;
+  std::optional<std::pmr::string> target;
   // Byte offset where the binding takes effect; 0 for parameters.
   uint64_t position = 0;
 };
 
-// Lets the name tables be probed with a string_view, without copying the name.
+// Let the name tables be probed with any text (string_view, std::string) without a copy.
 struct NameHash {
   using is_transparent = void;
   size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
 template <typename T>
-using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
-using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+using NameMap = std::pmr::unordered_map<std::pmr::string, T, NameHash, NameEqual>;
+using NameSet = std::pmr::unordered_set<std::pmr::string, NameHash, NameEqual>;
 
 struct Scope {
+  explicit Scope(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : bindings(memory), globals(memory), nonlocals(memory) {}
+
   ScopeKind kind = ScopeKind::Module;
   // The scope covers every offset p with start_byte <= p <= end_byte.
   uint64_t start_byte = 0;
@@ -49,14 +61,29 @@ struct Scope {
   // The scope that was current when this one's node was reached; absent for the module.
   std::optional<size_t> parent;
   // Each name's bindings in this scope, in the order the walk made them (never empty).
-  NameMap<std::vector<Binding>> bindings;
+  NameMap<std::pmr::vector<Binding>> bindings;
   NameSet globals;
   NameSet nonlocals;
 };
 
 // Index 0 is the module scope; scopes follow in pre-order, so a parent's index is smaller.
-struct ScopeTable {
-  std::vector<Scope> scopes;
+// Moving a table keeps its arena, so scopes and names never move.
+class ScopeTable {
+ public:
+  ScopeTable() : state_(std::make_unique<State>()) {}
+
+  const std::pmr::vector<Scope>& scopes() const { return state_->scopes; }
+
+  // For build_scopes only: the arena of this table and the scopes to fill.
+  std::pmr::memory_resource* memory() { return &state_->arena; }
+  std::pmr::vector<Scope>& scopes_to_fill() { return state_->scopes; }
+
+ private:
+  struct State {
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::vector<Scope> scopes{&arena};
+  };
+  std::unique_ptr<State> state_;
 };
 
 struct Resolution {
