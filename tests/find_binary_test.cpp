@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "binary_runner.h"
 
 namespace vorkel {
@@ -118,6 +120,48 @@ TEST(FindBinary, ReportsAndSearchOptions) {
   }
 }
 
+// The SARIF document addresses each file relative to PATH, whether PATH is a directory or a
+// file, and names every finding with the one pseudo-rule of `find`.
+TEST(FindBinary, SarifReportIsRelativeToPath) {
+  BinaryRunner runner;
+  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> uris;
+    int status;
+  };
+  const Case cases[] = {
+      {{"find", "src", "call:print", "--fail-on-match"},
+       {"app.py", "app.py", "pkg/util.py", "pkg-extra.py"}, 1},
+      {{"find", "src/pkg/util.py", "call:print"}, {"util.py"}, 0},
+      {{"find", "src", "call:input", "--fail-on-match"}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--format", "sarif"});
+    BinaryResult result = runner.run(args);
+    SCOPED_TRACE(result.out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, "");
+    ASSERT_TRUE(result.out.ends_with("}\n"));
+    nlohmann::json document = nlohmann::json::parse(result.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    // A missing member throws, and the test fails with it.
+    const nlohmann::json& run = document.at("runs").at(0);
+    // Rules are listed as findings name them: one for any number of findings, none for none.
+    const nlohmann::json& rules = run.at("tool").at("driver").at("rules");
+    EXPECT_EQ(rules.size(), c.uris.empty() ? 0u : 1u);
+    for (const nlohmann::json& rule : rules) EXPECT_EQ(rule.at("id"), "vorkel/find");
+    std::vector<std::string> uris;
+    for (const nlohmann::json& r : run.at("results")) {
+      EXPECT_EQ(r.at("ruleId"), "vorkel/find");
+      const nlohmann::json& location = r.at("locations").at(0).at("physicalLocation");
+      uris.push_back(location.at("artifactLocation").at("uri"));
+    }
+    EXPECT_EQ(uris, c.uris);
+  }
+}
+
 // Every failure is one "error: " line on standard error, status 2, and nothing on standard
 // output. The option rules and the variables are judged before the path is read or the query
 // parsed, so those cases name a missing path and a broken query on purpose.
@@ -213,7 +257,8 @@ TEST(FindBinary, CacheIsWrittenAndReused) {
   std::string altered = replace_all(cache, "print(\\\"start\\\")", "print(\\\"from cache\\\")");
   ASSERT_NE(altered, cache);
   runner.write_file("src/.vorkel-cache.json", altered);
-  const std::string cached_text = replace_all(kPrintText, "print(\"start\")", "print(\"from cache\")");
+  const std::string cached_text =
+      replace_all(kPrintText, "print(\"start\")", "print(\"from cache\")");
 
   struct Run {
     const char* what;

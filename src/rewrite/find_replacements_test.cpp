@@ -99,7 +99,8 @@ TEST(ApplyReplacements, LabelIsTestedOnlyWhenThereIsSomethingToChange) {
   std::vector<Finding> findings = {finding_at(path, kSource, "old(1)")};
   for (ChangeSafety safety : {ChangeSafety::Safe, ChangeSafety::Unsafe}) {
     for (const char* label : {"", "  ", "\u00a0\n"}) {
-      Result<ApplyCounts> counts = apply_replacements(findings, false, change("x", safety, label), {});
+      Result<ApplyCounts> counts =
+          apply_replacements(findings, false, change("x", safety, label), {});
       ASSERT_FALSE(counts.ok()) << "label [" << label << "]";
       EXPECT_EQ(counts.error(), "change labels cannot be empty");
     }
@@ -176,7 +177,8 @@ TEST(ApplyReplacements, FileErrorsComeBackUnchanged) {
   };
   Result<ApplyCounts> counts = apply_replacements(findings, false, change("new(0)"), {});
   ASSERT_FALSE(counts.ok());
-  EXPECT_EQ(counts.error(), "could not read " + missing + ": No such file or directory (os error 2)");
+  EXPECT_EQ(counts.error(),
+            "could not read " + missing + ": No such file or directory (os error 2)");
   EXPECT_EQ(contents(written), "new(0)\nold(2)\nold(3)\n");
 
   // A replacement that breaks the syntax: the message of the new text, the file unchanged.
