@@ -10,6 +10,7 @@
 #include "cli/command_line_parser.h"
 #include "cli/fd_stream.h"
 #include "cli/find_command.h"
+#include "cli/test_rules_command.h"
 
 namespace vorkel {
 
@@ -29,8 +30,7 @@ int run_command_line(const std::vector<std::string>& args, const TerminalEnviron
   } else if (const auto* check = std::get_if<CliCommand::Check>(&cli.command.value)) {
     status = run_check_command(*check, out);
   } else if (const auto* test_rules = std::get_if<CliCommand::TestRules>(&cli.command.value)) {
-    (void)test_rules;
-    status = fail("not implemented yet");
+    status = run_test_rules_command(*test_rules, out, err);
   }
   if (!status.ok()) {
     // The one place where a command's failure is printed.
