@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/content_hash.h"
 #include "rules/compile_rule.h"
 #include "scan/results_key.h"
 #include "temp_dir.h"
@@ -247,6 +248,26 @@ TEST_F(CheckRunTest, AFileChosenByNoRuleLosesItsCachedResults) {
 
   EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});
   EXPECT_FALSE(load_cache(dir_).data.files.count("b.py"));
+}
+
+// Cached findings save a rule's walk, never the parse: a file whose every chosen rule is cached
+// still fails the run when it does not parse.
+TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
+  temp_.write("a.py", "print(1)\n");
+  RuleFile config;
+  config.rules = {rule("p", "call:print")};
+  EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});
+
+  const std::string broken = "print((\n";
+  temp_.write("a.py", broken);
+  ResultCache cache = load_cache(dir_);
+  CachedFile& a = cache.data.files.at("a.py");
+  a.hash = content_hash(broken);
+  ASSERT_TRUE(save_cache(cache).ok());
+
+  Result<std::vector<Finding>> findings = run_check(dir_, config, {});
+  ASSERT_FALSE(findings.ok());
+  EXPECT_EQ(findings.error(), temp_ / "a.py" + ":1:1: invalid Python syntax: print((");
 }
 
 TEST(RuleCacheKey, EveryPartInItsPlace) {
