@@ -4,33 +4,19 @@
 #include <utility>
 #include <vector>
 
+#include "cli/search_options.h"
 #include "report/report.h"
 #include "rewrite/rule_changes.h"
 #include "rules/config_loader.h"
 #include "scan/check_run.h"
-#include "scan/scan_options.h"
 
 namespace vorkel {
-namespace {
-
-ScanOptions scan_options(const SearchArgs& search) {
-  ScanOptions options;
-  options.include = search.include;
-  options.exclude = search.exclude;
-  options.changed = search.changed;
-  options.max_matches = search.max_matches;
-  options.num_workers = search.num_workers;
-  options.use_cache = !search.no_cache;
-  return options;
-}
-
-}  // namespace
 
 Result<int> run_check_command(const CheckCommand& command, std::ostream& out) {
   Result<RuleFile> config =
       command.rules ? load_rules_path(*command.rules) : discover_config(command.path);
   if (!config.ok()) return std::move(config).take_error();
-  ScanOptions options = scan_options(command.search);
+  ScanOptions options = search_scan_options(command.search);
 
   FixOutcome outcome;
   if (command.fix) {
