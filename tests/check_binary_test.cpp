@@ -110,6 +110,11 @@ TEST(CheckBinary, ReportsAndStatus) {
   const BinaryCase cases[] = {
       {"text", {"check", "src"}, kText, "", 1},
       {"json", {"check", "src", "--format", "json"}, kJson, "", 1},
+      {"jsonl",
+       {"check", "src/pkg", "--format", "jsonl"},
+       R"j({"path":"src/pkg/util.py","line":2,"column":12,"text":"eval(\"2\")",)j"
+       R"j("rule_id":"no-eval","message":"eval is unsafe","severity":"error"})j" "\n",
+       "", 1},
       {"quiet keeps the status", {"check", "src", "--quiet"}, "", "", 1},
       {"no findings", {"check", "clean"}, "", "", 0},
       {"no findings as json", {"check", "clean", "--format", "json"}, "[]\n", "", 0},
