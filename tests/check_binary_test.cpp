@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,6 +216,26 @@ TEST(CheckBinary, CacheIsWrittenAndReused) {
       << warm;
   BinaryResult cold = runner.run({"check", "src", "--no-cache"});
   EXPECT_EQ(cold.out, kText);
+}
+
+// Only the files git reports as changed are checked, and the cache is left alone.
+TEST(CheckBinary, ChangedChecksOnlyChangedFiles) {
+  BinaryRunner runner;
+  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  std::string git = "cd '" + runner.dir() +
+                    "' && git init -q . && git add -A && git -c user.name=t -c user.email=t@t "
+                    "commit -q -m start";
+  ASSERT_EQ(std::system(git.c_str()), 0);
+  runner.write_file("src/pkg-extra.py", "print('changed')\n");
+  runner.write_file("src/new.py", "eval(\"new\")\n");
+
+  BinaryResult result = runner.run({"check", "src", "--changed"});
+  EXPECT_EQ(result.out,
+            "src/new.py:1:1: [error/no-eval] eval is unsafe: eval(\"new\")\n"
+            "src/pkg-extra.py:1:1: [warning/no-print] use logging: print('changed')\n")
+      << result;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(runner.path("src/.vorkel-cache.json")));
 }
 
 const std::string kFixProject = R"toml([tool.vorkel]
