@@ -47,6 +47,58 @@ bool each_argument_match(TSNode node, std::string_view source, const NodePattern
   return true;
 }
 
+// The operands of a run of one binary operator, left to right. AND and OR are associative
+// in their results (AND threads each set through the next operand; OR concatenates), so
+// `a AND b AND c` nested either way is one list, and a long chain costs no stack.
+std::vector<const Condition*> chain_operands(const Condition& condition) {
+  std::vector<const Condition*> operands;
+  std::vector<const Condition*> pending = {&condition};
+  while (!pending.empty()) {
+    const Condition* next = pending.back();
+    pending.pop_back();
+    if (next->kind == condition.kind) {
+      pending.push_back(next->right.get());
+      pending.push_back(next->left.get());
+    } else {
+      operands.push_back(next);
+    }
+  }
+  return operands;
+}
+
+// Each set of the first operand goes through the second, each of those through the third,
+// and so on; the last operand streams into the sink. The sets of the operands before it are
+// kept per level instead of on the stack.
+bool each_and_match(TSNode node, std::string_view source,
+                    const std::vector<const Condition*>& operands, const ScopeTable& scopes,
+                    const CaptureSet& incoming, CaptureSink sink) {
+  struct Level {
+    MatchResult sets;
+    size_t next = 0;
+  };
+  const size_t last = operands.size() - 1;
+  std::vector<Level> levels(1);
+  each_condition_match(node, source, *operands[0], scopes, incoming,
+                       collect_into(levels[0].sets));
+  while (!levels.empty()) {
+    size_t operand = levels.size();
+    Level& level = levels.back();
+    if (level.next == level.sets.size()) {
+      levels.pop_back();
+      continue;
+    }
+    CaptureSet set = std::move(level.sets[level.next++]);
+    if (operand == last) {
+      if (!each_condition_match(node, source, *operands[operand], scopes, set, sink)) return false;
+      continue;
+    }
+    Level deeper;
+    each_condition_match(node, source, *operands[operand], scopes, set, collect_into(deeper.sets));
+    levels.push_back(std::move(deeper));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool each_condition_match(TSNode node, std::string_view source, const Condition& condition,
@@ -57,28 +109,28 @@ bool each_condition_match(TSNode node, std::string_view source, const Condition&
                                      incoming, sink);
     case Condition::Kind::Path:
       return each_path_match(node, source, condition.path, scopes, incoming, sink);
-    case Condition::Kind::And: {
-      const Condition& right = *condition.right;
-      return each_condition_match(node, source, *condition.left, scopes, incoming,
-                                  [&](CaptureSet&& left_set) {
-                                    return each_condition_match(node, source, right, scopes,
-                                                                left_set, sink);
-                                  });
-    }
+    case Condition::Kind::And:
+      return each_and_match(node, source, chain_operands(condition), scopes, incoming, sink);
     case Condition::Kind::Or:
-      if (!each_condition_match(node, source, *condition.left, scopes, incoming, sink)) {
-        return false;
+      for (const Condition* operand : chain_operands(condition)) {
+        if (!each_condition_match(node, source, *operand, scopes, incoming, sink)) return false;
       }
-      return each_condition_match(node, source, *condition.right, scopes, incoming, sink);
+      return true;
     case Condition::Kind::Not: {
-      // Only whether the operand holds matters: stop at its first set.
+      // NOT NOT ... x: only whether x holds matters, so stop at its first set; an even
+      // number of NOTs holds when x does.
+      bool negate = false;
+      const Condition* operand = &condition;
+      while (operand->kind == Condition::Kind::Not) {
+        negate = !negate;
+        operand = operand->left.get();
+      }
       bool holds = false;
-      each_condition_match(node, source, *condition.left, scopes, incoming,
-                           [&holds](CaptureSet&&) {
-                             holds = true;
-                             return false;
-                           });
-      return holds || sink(CaptureSet(incoming));
+      each_condition_match(node, source, *operand, scopes, incoming, [&holds](CaptureSet&&) {
+        holds = true;
+        return false;
+      });
+      return holds == negate || sink(CaptureSet(incoming));
     }
   }
   return true;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "query/match.h"
-#include "query/match_testing.h"
+#include "match_testing.h"
 #include "small_stack.h"
 
 namespace vorkel {
@@ -219,7 +219,8 @@ TEST(EvalCondition, DeepTreesDoNotExhaustASmallStack) {
 }
 
 TEST(EvalCondition, DeepestQueriesFitASmallStack) {
-  // The deepest condition trees the parser accepts, in each shape.
+  // The deepest condition trees the parser accepts, in several shapes: long chains of one
+  // operator, and operators alternating through groups.
   std::string nots = "call:f AND ";
   for (size_t i = 1; i < kMaxQueryDepth; ++i) nots += "NOT ";
   nots += "call:g";
@@ -229,16 +230,36 @@ TEST(EvalCondition, DeepestQueriesFitASmallStack) {
     ands += " AND call:$x";
     ors += " OR call:g";
   }
+  // Two tree levels per step: NOT (g AND ...) and (x AND (x OR ...)).
+  constexpr size_t kSteps = (kMaxQueryDepth - 1) / 2;
+  std::string not_and = "call:f AND ";
+  std::string and_or = "call:f AND ";
+  for (size_t i = 0; i < kSteps; ++i) {
+    not_and += "NOT (call:g AND ";
+    and_or += "(call:$x AND (call:$x OR ";
+  }
+  not_and += "call:g" + std::string(kSteps, ')');
+  and_or += "call:$x" + std::string(2 * kSteps, ')');
+  // Queries are parsed on the main thread, as in a run; only evaluation is on a worker.
+  Query deep_not = query_of(nots);
+  Query deep_and = query_of(ands);
+  Query deep_or = query_of(ors);
+  Query deep_not_and = query_of(not_and);
+  Query deep_and_or = query_of(and_or);
   ASSERT_TRUE(run_on_stack(kWorkerStackSize, [&] {
     match_testing::Snippet snippet = parse_snippet("f(g())\n");
     TSNode outer = *select_node(snippet, "call");
-    auto run = [&](const std::string& text) {
-      return match_query(outer, snippet.source, query_of(text), snippet.scopes);
+    auto run = [&](const Query& query) {
+      return match_query(outer, snippet.source, query, snippet.scopes);
     };
     // An odd number of NOTs over a condition that holds.
-    EXPECT_EQ(render(run(nots)), "[]");
-    EXPECT_EQ(render(run(ands)), R"([{"x": "g"}])");
-    EXPECT_EQ(run(ors).size(), kMaxQueryDepth);
+    EXPECT_EQ(render(run(deep_not)), "[]");
+    EXPECT_EQ(render(run(deep_and)), R"([{"x": "g"}])");
+    EXPECT_EQ(run(deep_or).size(), kMaxQueryDepth);
+    // Each step negates the one inside it; an odd number of steps over a holding core.
+    EXPECT_EQ(render(run(deep_not_and)), kSteps % 2 == 1 ? "[]" : "[{}]");
+    // Each step yields its own set, then those of the step inside.
+    EXPECT_EQ(run(deep_and_or).size(), kSteps + 1);
   }));
 }
 

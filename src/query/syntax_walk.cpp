@@ -22,22 +22,22 @@ bool NamedDescendants::advance() {
 
 std::optional<TSNode> NamedDescendants::next() {
   if (done_) return std::nullopt;
-  // The root is always entered; below it only named nodes are.
-  bool enter = !started_ || ts_node_is_named(cursor_.node());
-  started_ = true;
-  if (enter && ts_tree_cursor_goto_first_child(cursor_.get())) {
+  // The root is always entered; below it only named nodes are (current_ is the node
+  // yielded last, so it is named).
+  if (ts_tree_cursor_goto_first_child(cursor_.get())) {
     ++depth_;
   } else if (!advance()) {
     done_ = true;
     return std::nullopt;
   }
-  while (!ts_node_is_named(cursor_.node())) {
+  for (;;) {
+    TSNode node = cursor_.node();
+    if (ts_node_is_named(node)) return node;
     if (!advance()) {
       done_ = true;
       return std::nullopt;
     }
   }
-  return cursor_.node();
 }
 
 std::vector<TSNode> ancestors_nearest_first(TSNode node) {

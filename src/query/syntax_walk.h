@@ -49,7 +49,6 @@ class NamedDescendants {
 
   TreeCursor cursor_;
   uint32_t depth_ = 0;
-  bool started_ = false;
   bool done_ = false;
 };
 
