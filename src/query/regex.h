@@ -5,7 +5,9 @@
 
 #include <re2/re2.h>
 
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -14,13 +16,25 @@ namespace vorkel {
 
 using Regex = std::shared_ptr<const RE2>;
 
-// Compiles `pattern` (Unicode-aware, case-sensitive, compiled size limit 10485760 bytes,
-// nesting depth 250) or returns the engine's error text.
+// The largest compiled program a pattern may produce.
+inline constexpr size_t kRegexSizeLimit = 10485760;
+
+// Compiles `pattern` (Unicode-aware, case-sensitive, `^`/`$` only at the ends of the text,
+// `.` not matching a line feed, compiled size limit 10485760 bytes, nesting depth 250) or
+// returns the engine's error text: "regex parse error:" with the pattern and carets under
+// the faulty part, or "Compiled regex exceeds size limit of 10485760 bytes.".
 Result<Regex> compile_regex(std::string_view pattern);
 
 // Unanchored search: true when the pattern matches anywhere in `text`.
 inline bool regex_search(const RE2& regex, std::string_view text) {
   return RE2::PartialMatch(text, regex);
 }
+
+// The pattern that matches exactly `text`.
+std::string escape_regex(std::string_view text);
+
+// The multi-line "regex parse error:" text, with carets under source bytes [begin, end).
+std::string regex_parse_error(std::string_view pattern, size_t begin, size_t end,
+                              std::string_view description);
 
 }  // namespace vorkel

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,16 @@ class SpawnActions {
 
  private:
   posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
 };
 
 // Reads both pipes until both are closed; polling them together means a child that fills
@@ -117,8 +128,17 @@ Result<ChildOutput> run_child_process(const std::string& program,
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // The tool ignores SIGPIPE for itself; the child gets the default disposition back.
+  SpawnAttributes attributes;
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(attributes.get(), &default_signals);
+  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid;
-  if (int error = posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ))
+  if (int error =
+          posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ))
     return fail(os_error_text(error));
   out_pipe.close_write();
   err_pipe.close_write();

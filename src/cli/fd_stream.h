@@ -1,0 +1,46 @@
+#pragma once
+
+// An output stream over a file descriptor that remembers why writing failed, so the driver
+// can tell a reader that went away (EPIPE) from a real write failure.
+
+#include <ostream>
+#include <streambuf>
+
+namespace vorkel {
+
+class FdBuffer : public std::streambuf {
+ public:
+  explicit FdBuffer(int fd);
+  ~FdBuffer() override;
+  FdBuffer(const FdBuffer&) = delete;
+  FdBuffer& operator=(const FdBuffer&) = delete;
+
+  // The errno of the first failed write, 0 while every write succeeded. After a failure
+  // further output is dropped.
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
+  int sync() override;
+
+ private:
+  bool drain();
+  bool write_all(const char* data, size_t size);
+
+  int fd_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
+
+class FdOutputStream : public std::ostream {
+ public:
+  explicit FdOutputStream(int fd) : std::ostream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+
+  int write_error() const { return buffer_.error(); }
+
+ private:
+  FdBuffer buffer_;
+};
+
+}  // namespace vorkel

@@ -1,0 +1,44 @@
+#include "cli/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <variant>
+
+#include "base/os_error.h"
+#include "cli/command_line_parser.h"
+#include "cli/fd_stream.h"
+
+namespace vorkel {
+
+int run_command_line(const std::vector<std::string>& args, const TerminalEnvironment& environment,
+                     std::ostream& out, std::ostream& err) {
+  auto parsed = parse_command_line(args);
+  if (auto* exit = std::get_if<ParserExit>(&parsed)) {
+    bool to_out = exit->stream == StreamId::Out;
+    bool terminal = to_out ? environment.stdout_is_terminal : environment.stderr_is_terminal;
+    (to_out ? out : err) << exit->text.render(use_color(environment.color, terminal));
+    return exit->status;
+  }
+  // The subcommands come next; until they stand, a well-formed command line is refused.
+  err << "error: not implemented yet\n";
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  FdOutputStream out(STDOUT_FILENO);
+  FdOutputStream err(STDERR_FILENO);
+  int status = run_command_line(args, read_terminal_environment(), out, err);
+  out.flush();
+  // EPIPE: whoever read the output has stopped reading; that is no failure of ours.
+  if (out.write_error() != 0 && out.write_error() != EPIPE) {
+    err << "error: could not write to standard output: " << os_error_text(out.write_error())
+        << "\n";
+    status = 2;
+  }
+  err.flush();
+  return status;
+}
+
+}  // namespace vorkel

@@ -1,0 +1,45 @@
+#include "query/query.h"
+
+#include <utility>
+
+namespace vorkel {
+
+Condition make_relationship(NodePattern pattern, RelationKind relation) {
+  Condition c;
+  c.kind = Condition::Kind::Relationship;
+  c.pattern = std::move(pattern);
+  c.relation = relation;
+  return c;
+}
+
+Condition make_path(std::vector<NodePattern> patterns) {
+  Condition c;
+  c.kind = Condition::Kind::Path;
+  c.path = std::move(patterns);
+  return c;
+}
+
+Condition make_and(Condition left, Condition right) {
+  Condition c;
+  c.kind = Condition::Kind::And;
+  c.left = std::make_shared<const Condition>(std::move(left));
+  c.right = std::make_shared<const Condition>(std::move(right));
+  return c;
+}
+
+Condition make_or(Condition left, Condition right) {
+  Condition c;
+  c.kind = Condition::Kind::Or;
+  c.left = std::make_shared<const Condition>(std::move(left));
+  c.right = std::make_shared<const Condition>(std::move(right));
+  return c;
+}
+
+Condition make_not(Condition operand) {
+  Condition c;
+  c.kind = Condition::Kind::Not;
+  c.left = std::make_shared<const Condition>(std::move(operand));
+  return c;
+}
+
+}  // namespace vorkel

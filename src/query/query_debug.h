@@ -1,0 +1,18 @@
+#pragma once
+
+// Compact one-line renderings of the query model, for tests and diagnostics:
+//   Call(Exact("a")) AND Or(Relationship(Call(Any), Child), Path[Class(Capture("c"))])
+
+#include <string>
+
+#include "query/query.h"
+
+namespace vorkel {
+
+std::string describe(const ValuePredicate& value);
+std::string describe(const NodePattern& pattern);
+std::string describe(const Condition& condition);
+// The anchor, then " AND " and the condition when there is one.
+std::string describe(const Query& query);
+
+}  // namespace vorkel

@@ -1,0 +1,200 @@
+#include "query/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "query/regex_syntax.h"
+
+namespace vorkel {
+namespace {
+
+std::string compile_error(std::string_view pattern) {
+  Result<Regex> regex = compile_regex(pattern);
+  return regex.ok() ? "compiled" : regex.error();
+}
+
+struct SearchCase {
+  std::string_view pattern;
+  std::string_view text;
+  bool matches;
+};
+
+// \d, \s and \w are Unicode-aware, inside brackets and out, negated or not.
+TEST(Regex, PerlClassesAreUnicodeAware) {
+  const SearchCase cases[] = {
+      {R"(^\d$)", "7", true},
+      {R"(^\d$)", "\u0663", true},  // ARABIC-INDIC DIGIT THREE
+      {R"(^\d$)", "\u00b2", false},  // superscript two is No, not Nd
+      {R"(^\D$)", "\u0663", false},
+      {R"(^\D$)", "x", true},
+      {R"(^\s$)", "\u3000", true},
+      {R"(^\s$)", "\u0085", true},
+      {R"(^\s$)", "\u200b", false},
+      {R"(^\S$)", "\u00a0", false},
+      {R"(^\S$)", "\u200b", true},
+      {R"(^\w+$)", "\u00e9t\u00e9_1", true},
+      {R"(^\w+$)", "e\u0301", true},    // combining mark
+      {R"(^\w$)", "\u203f", true},      // connector punctuation
+      {R"(^\w$)", "\u0663", true},
+      {R"(^\w$)", "-", false},
+      {R"(^\W$)", "\u00e9", false},
+      {R"(^\W$)", "-", true},
+      {R"(^[\d]$)", "\u0663", true},
+      {R"(^[^\d]$)", "\u0663", false},
+      {R"(^[\D]$)", "\u0663", false},
+      {R"(^[a\D]$)", "x", true},
+      {R"(^[\s]$)", "\u2029", true},
+      {R"(^[x\S]$)", "\u2029", false},
+      {R"(^[x\S]$)", "\u00e9", true},
+      {R"(^[^\S]$)", "\u3000", true},
+      {R"(^[^\S]$)", "a", false},
+      {R"(^[\w-]+$)", "\u00e9-x", true},
+      {R"(^[\W]$)", "\u00e9", false},
+      {R"(^[\W]$)", "!", true},
+      {R"(^[\W]$)", "\U0001F600", true},
+      {R"(^[^\W]$)", "\u00e9", true},
+      {R"(^[^\W]$)", "!", false},
+      {R"(^[a\W]$)", "a", true},
+      {R"(^[^a\W]$)", "a", false},
+      {R"(^[^a\W]$)", "b", true},
+      // Escaped brackets and quoted text are not rewritten.
+      {R"(^\\d$)", "\\d", true},
+      {R"(^\Q\d[&&]\E$)", "\\d[&&]", true},
+      {R"(^\Q\d\E$)", "5", false},
+      {R"(^[\]\\]+$)", "]\\", true},
+      {R"(^[]a]+$)", "]a", true},
+      {R"(^[\[\]]$)", "[", true},
+      {R"(^[[:alpha:]]+$)", "abc", true},
+      {R"(^\p{Greek}\pL\x{41}\x41$)", "\u03b1bAA", true},
+  };
+  for (const SearchCase& c : cases) {
+    Result<Regex> regex = compile_regex(c.pattern);
+    ASSERT_TRUE(regex.ok()) << c.pattern << "\n" << regex.error();
+    EXPECT_EQ(regex_search(**regex, c.text), c.matches) << c.pattern << " on " << c.text;
+  }
+}
+
+TEST(Regex, DefaultSettings) {
+  const SearchCase cases[] = {
+      // Unanchored search; anchors apply to the whole text only.
+      {"get", "xx_get_yy", true},
+      {"^get", "xx\nget", false},
+      {"a$", "a\n", false},
+      {"a.b", "a\nb", false},
+      {"A", "a", false},
+      {"(?i)A", "a", true},
+      {"(?m)^b", "a\nb", true},
+      {"^.$", "\u00e9", true},
+      {"(?<word>ab)c", "abc", true},
+      {"(?P<word>ab)c", "abc", true},
+  };
+  for (const SearchCase& c : cases) {
+    Result<Regex> regex = compile_regex(c.pattern);
+    ASSERT_TRUE(regex.ok()) << c.pattern << "\n" << regex.error();
+    EXPECT_EQ(regex_search(**regex, c.text), c.matches) << c.pattern << " on " << c.text;
+  }
+}
+
+struct ErrorCase {
+  std::string_view pattern;
+  std::string_view error;
+};
+
+TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
+  const ErrorCase cases[] = {
+      {"(", "regex parse error:\n    (\n    ^\nerror: missing )"},
+      {"ab(cd(e)", "regex parse error:\n    ab(cd(e)\n      ^\nerror: missing )"},
+      {"a)b", "regex parse error:\n    a)b\n     ^\nerror: unexpected )"},
+      {R"(x\qy)", "regex parse error:\n    x\\qy\n     ^^\nerror: invalid escape sequence"},
+      // The first \q is escaped text; the error is the second one.
+      {R"(\\q\q)", "regex parse error:\n    \\\\q\\q\n       ^^\nerror: invalid escape sequence"},
+      // Rewritten constructs before the fault do not shift the carets.
+      {R"(\d\w\q)", "regex parse error:\n    \\d\\w\\q\n        ^^\nerror: invalid escape sequence"},
+      // Columns count characters, not bytes.
+      {"\u00e9\u00e9*+", "regex parse error:\n    \u00e9\u00e9*+\n      ^^\nerror: bad repetition operator"},
+      {"a**", "regex parse error:\n    a**\n     ^^\nerror: bad repetition operator"},
+      {"*a", "regex parse error:\n    *a\n    ^\nerror: no argument for repetition operator"},
+      {"[a", "regex parse error:\n    [a\n    ^^\nerror: missing ]"},
+      {"[z-a]", "regex parse error:\n    [z-a]\n     ^^^\nerror: invalid character class range"},
+      {"a{1001}", "regex parse error:\n    a{1001}\n     ^^^^^^\nerror: invalid repetition size"},
+      // An earlier valid copy of the faulty fragment is passed over.
+      {"z-a[z-a]", "regex parse error:\n    z-a[z-a]\n        ^^^\nerror: invalid character class range"},
+      {"(a{1000}){1000}",
+       "regex parse error:\n    (a{1000}){1000}\n             ^^^^^^\nerror: invalid repetition size"},
+      {"a{2,1}", "regex parse error:\n    a{2,1}\n     ^^^^^\nerror: invalid repetition size"},
+      {"ab\\", "regex parse error:\n    ab\\\n      ^\nerror: trailing \\"},
+      {R"(\p{Nope})", "regex parse error:\n    \\p{Nope}\n    ^^^^^^^^\nerror: invalid character class range"},
+      // Look-around and backreferences are refused.
+      {"(?=a)", "regex parse error:\n    (?=a)\n    ^^^\nerror: invalid perl operator"},
+      {"(?!a)", "regex parse error:\n    (?!a)\n    ^^^\nerror: invalid perl operator"},
+      {"x(?<=a)", "regex parse error:\n    x(?<=a)\n     ^^^\nerror: invalid perl operator"},
+      {"(?<!a)", "regex parse error:\n    (?<!a)\n    ^^^\nerror: invalid perl operator"},
+      {R"((a)\1)", "regex parse error:\n    (a)\\1\n       ^^\nerror: backreferences are not supported"},
+      // RE2 alone would read these as octal characters.
+      {R"((a)\12)", "regex parse error:\n    (a)\\12\n       ^^\nerror: backreferences are not supported"},
+      {R"([\12])", "regex parse error:\n    [\\12]\n     ^^\nerror: backreferences are not supported"},
+      {R"(a\0)", "regex parse error:\n    a\\0\n     ^^\nerror: octal escapes are not supported"},
+      {"(?P=n)", "regex parse error:\n    (?P=n)\n    ^^^\nerror: invalid perl operator"},
+      // A rewritten group name is reported in the user's spelling.
+      {"(?<>a)(?<>b)", "regex parse error:\n    (?<>a)(?<>b)\n    ^^^^\nerror: invalid named capture group"},
+      {"(?<a", "regex parse error:\n    (?<a\n    ^^^^\nerror: invalid named capture group"},
+      // Class set operations and nested classes would be misread, so they are refused.
+      {"[a-z&&[^aeiou]]",
+       "regex parse error:\n    [a-z&&[^aeiou]]\n        ^^\nerror: character class set operations are not supported"},
+      {"[a--b]", "regex parse error:\n    [a--b]\n      ^^\nerror: character class set operations are not supported"},
+      {"[a~~b]", "regex parse error:\n    [a~~b]\n      ^^\nerror: character class set operations are not supported"},
+      {"x[a[b]]", "regex parse error:\n    x[a[b]]\n       ^\nerror: nested character classes are not supported"},
+      {"[^[a]]", "regex parse error:\n    [^[a]]\n      ^\nerror: nested character classes are not supported"},
+      {"(?<n>a)(?P<n>b)",
+       "regex parse error:\n    (?<n>a)(?P<n>b)\n           ^^^^^^\nerror: duplicate capture group name"},
+  };
+  for (const ErrorCase& c : cases) EXPECT_EQ(compile_error(c.pattern), c.error) << c.pattern;
+}
+
+TEST(Regex, ClassCharactersThatAreNoSetOperation) {
+  for (std::string_view pattern : {"[&]", "[a-]", "[-a]", "[~a&b]", R"([a\&\&b])", R"([a\-\-b])",
+                                   "a&&b--c~~d", "[[:digit:]-]", R"(\Q[[a&&b]]\E)"}) {
+    EXPECT_EQ(compile_error(pattern), "compiled") << pattern;
+  }
+}
+
+std::string nested_groups(size_t depth) {
+  return std::string(depth, '(') + "a" + std::string(depth, ')');
+}
+
+TEST(Regex, NestingLimit) {
+  EXPECT_EQ(compile_error(nested_groups(kRegexNestLimit)), "compiled");
+  std::string pattern = nested_groups(kRegexNestLimit + 1);
+  std::string error = compile_error(pattern);
+  EXPECT_EQ(error, "regex parse error:\n    " + pattern + "\n    " +
+                       std::string(kRegexNestLimit, ' ') +
+                       "^\nerror: exceeds the nesting limit of 250");
+  // Siblings do not add up.
+  std::string siblings;
+  for (size_t i = 0; i < 2 * kRegexNestLimit; ++i) siblings += "(a)";
+  EXPECT_EQ(compile_error(siblings), "compiled");
+}
+
+TEST(Regex, SizeLimit) {
+  EXPECT_EQ(compile_error(R"(\pL{1000})"), "Compiled regex exceeds size limit of 10485760 bytes.");
+  // Larger than the engine's own default budget, within the limit.
+  EXPECT_EQ(compile_error(R"(\pL{600})"), "compiled");
+}
+
+TEST(Regex, EscapedTextMatchesItself) {
+  for (std::string text : {std::string("a.b*c"), std::string("[x&&y]--\\d\\1"),
+                           std::string("(?<n>)"), std::string("\u00e9 $^|"), std::string("a\0b", 3)}) {
+    Result<Regex> regex = compile_regex("^" + escape_regex(text) + "$");
+    ASSERT_TRUE(regex.ok()) << text << "\n" << regex.error();
+    EXPECT_TRUE(regex_search(**regex, text)) << text;
+  }
+}
+
+TEST(Regex, ParseErrorLayout) {
+  EXPECT_EQ(regex_parse_error("abc", 3, 3, "oops"), "regex parse error:\n    abc\n       ^\nerror: oops");
+  EXPECT_EQ(regex_parse_error("", 0, 0, "oops"), "regex parse error:\n    \n    ^\nerror: oops");
+}
+
+}  // namespace
+}  // namespace vorkel

@@ -1,0 +1,296 @@
+// End-to-end tests of the command line: help screens, the version line, usage errors,
+// colour and the behaviour of standard output, as seen by a user of the built program.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "binary_runner.h"
+
+namespace vorkel {
+namespace {
+
+using testing::BinaryCase;
+using testing::BinaryRequest;
+using testing::BinaryResult;
+using testing::BinaryRunner;
+using testing::StreamMode;
+
+const std::string kTopHelp = R"(Structural search and rules for Python
+
+Usage: vorkel <COMMAND>
+
+Commands:
+  find        Search Python files with one structural query
+  check       Run configured rules, discovering [tool.vorkel] when --rules is omitted
+  test-rules  Test configured valid and invalid rule examples
+  help        Print this message or the help of the given subcommand(s)
+
+Options:
+  -h, --help     Print help
+  -V, --version  Print version
+)";
+
+const std::string kFindHelp = R"(Search Python files with one structural query
+
+Usage: vorkel find [OPTIONS] <PATH> <QUERY>
+
+Arguments:
+  <PATH>
+  <QUERY>
+
+Options:
+      --var <KEY=VALUE>              Query template variable, as KEY=VALUE. May be repeated
+      --replace <REPLACE>            Replacement template to apply to each matched node
+      --change-label <CHANGE_LABEL>  User-facing label describing the replacement
+      --unsafe-change                Mark this replacement as unsafe; requires --allow-unsafe to
+                                     apply
+      --allow-unsafe                 Apply changes labelled unsafe
+      --fail-on-match
+      --include <INCLUDE>            Include matching relative paths. May be repeated
+      --exclude <EXCLUDE>            Exclude matching relative paths. May be repeated
+      --changed                      Search only Git files changed relative to HEAD
+      --max-matches <MAX_MATCHES>    Stop after this many matches
+      --no-cache                     Disable the on-disk file hash cache
+      --num-workers <NUM_WORKERS>    Number of files to process concurrently [default: 1]
+      --format <FORMAT>              [default: text] [possible values: text, json, jsonl, sarif]
+  -q, --quiet                        Do not print individual findings
+  -h, --help                         Print help
+)";
+
+const std::string kCheckHelp = R"(Run configured rules, discovering [tool.vorkel] when --rules is omitted
+
+Usage: vorkel check [OPTIONS] <PATH>
+
+Arguments:
+  <PATH>
+
+Options:
+  -r, --rules <RULES>
+      --fix                        Apply rule changes after matching
+      --allow-unsafe               Apply changes labelled unsafe
+      --include <INCLUDE>          Include matching relative paths. May be repeated
+      --exclude <EXCLUDE>          Exclude matching relative paths. May be repeated
+      --changed                    Search only Git files changed relative to HEAD
+      --max-matches <MAX_MATCHES>  Stop after this many matches
+      --no-cache                   Disable the on-disk file hash cache
+      --num-workers <NUM_WORKERS>  Number of files to process concurrently [default: 1]
+      --format <FORMAT>            [default: text] [possible values: text, json, jsonl, sarif]
+  -q, --quiet                      Do not print individual findings
+  -h, --help                       Print help
+)";
+
+const std::string kTestRulesHelp = R"(Test configured valid and invalid rule examples
+
+Usage: vorkel test-rules [OPTIONS]
+
+Options:
+  -r, --rules <RULES>
+  -h, --help           Print help
+)";
+
+const std::string kHelpHelp = R"(Print this message or the help of the given subcommand(s)
+
+Usage: vorkel help [COMMAND]...
+
+Arguments:
+  [COMMAND]...  Print help for the subcommand(s)
+)";
+
+const std::string kMore = "\nFor more information, try '--help'.\n";
+
+TEST(CliBinary, HelpScreensAndVersion) {
+  const BinaryCase cases[] = {
+      {"no arguments", {}, "", kTopHelp, 2},
+      {"--help", {"--help"}, kTopHelp, "", 0},
+      {"-h", {"-h"}, kTopHelp, "", 0},
+      {"help", {"help"}, kTopHelp, "", 0},
+      {"find --help", {"find", "--help"}, kFindHelp, "", 0},
+      {"help find", {"help", "find"}, kFindHelp, "", 0},
+      {"find -h after its arguments", {"find", ".", "q", "-h"}, kFindHelp, "", 0},
+      {"check -h", {"check", "-h"}, kCheckHelp, "", 0},
+      {"help check", {"help", "check"}, kCheckHelp, "", 0},
+      {"test-rules --help", {"test-rules", "--help"}, kTestRulesHelp, "", 0},
+      {"help test-rules", {"help", "test-rules"}, kTestRulesHelp, "", 0},
+      {"help help", {"help", "help"}, kHelpHelp, "", 0},
+      {"--version", {"--version"}, "vorkel 0.3.0\n", "", 0},
+      {"-V", {"-V"}, "vorkel 0.3.0\n", "", 0},
+  };
+  for (const BinaryCase& c : cases) testing::expect_binary_case(c);
+}
+
+TEST(CliBinary, EachKindOfUsageError) {
+  const std::string find_usage = "\nUsage: vorkel find [OPTIONS] <PATH> <QUERY>\n";
+  const BinaryCase cases[] = {
+      {"unexpected argument",
+       {"find", ".", "q", "--quite"},
+       "",
+       "error: unexpected argument '--quite' found\n\n  tip: a similar argument exists: "
+       "'--quiet'\n" + find_usage + kMore,
+       2},
+      {"unexpected argument taken for a value",
+       {"find", "-x", "."},
+       "",
+       "error: unexpected argument '-x' found\n\n  tip: to pass '-x' as a value, use '-- -x'\n" +
+           find_usage + kMore,
+       2},
+      {"unrecognized subcommand",
+       {"chek", "."},
+       "",
+       "error: unrecognized subcommand 'chek'\n\n  tip: a similar subcommand exists: 'check'\n\n"
+       "Usage: vorkel <COMMAND>\n" + kMore,
+       2},
+      {"missing arguments",
+       {"find", "."},
+       "",
+       "error: the following required arguments were not provided:\n  <QUERY>\n\n"
+       "Usage: vorkel find <PATH> <QUERY>\n" + kMore,
+       2},
+      {"missing value",
+       {"find", ".", "q", "--replace"},
+       "",
+       "error: a value is required for '--replace <REPLACE>' but none was supplied\n" + kMore,
+       2},
+      {"invalid value",
+       {"check", ".", "--format", "Json"},
+       "",
+       "error: invalid value 'Json' for '--format <FORMAT>'\n"
+       "  [possible values: text, json, jsonl, sarif]\n\n"
+       "  tip: a similar value exists: 'json'\n" + kMore,
+       2},
+      {"value check failed",
+       {"find", ".", "q", "--num-workers", "0"},
+       "",
+       "error: invalid value '0' for '--num-workers <NUM_WORKERS>': num-workers must be a "
+       "positive integer\n" + kMore,
+       2},
+      {"repeated argument",
+       {"check", ".", "-q", "--quiet"},
+       "",
+       "error: the argument '--quiet' cannot be used multiple times\n\n"
+       "Usage: vorkel check [OPTIONS] <PATH>\n" + kMore,
+       2},
+      {"value for a flag",
+       {"check", ".", "--fix=yes"},
+       "",
+       "error: unexpected value 'yes' for '--fix' found; no more were expected\n\n"
+       "Usage: vorkel check --fix <PATH>\n" + kMore,
+       2},
+      {"invalid UTF-8",
+       {"find", ".", "call:\xff"},
+       "",
+       "error: invalid UTF-8 was detected in one or more arguments\n" + find_usage + kMore,
+       2},
+  };
+  for (const BinaryCase& c : cases) testing::expect_binary_case(c);
+}
+
+TEST(CliBinary, UsageLinesNameTheProgramFileButTheVersionDoesNot) {
+  BinaryRunner runner;
+  BinaryRequest request;
+  request.argv0 = "/opt/somewhere/vk";
+  request.args = {"check"};
+  BinaryResult result = runner.run(request);
+  EXPECT_EQ(result.err,
+            "error: the following required arguments were not provided:\n  <PATH>\n\n"
+            "Usage: vk check <PATH>\n" + kMore)
+      << result;
+
+  request.args = {"--version"};
+  EXPECT_EQ(runner.run(request).out, "vorkel 0.3.0\n");
+
+  // Started through a link under another name.
+  std::filesystem::create_symlink(VORKEL_BINARY, runner.path("vlink"));
+  request.argv0 = runner.path("vlink");
+  request.args = {"--help"};
+  EXPECT_NE(runner.run(request).out.find("\nUsage: vlink <COMMAND>\n"), std::string::npos);
+}
+
+TEST(CliBinary, ColourFollowsTheEnvironmentAndTheTerminal) {
+  const std::string coloured_usage = "\x1b[1m\x1b[4mUsage:\x1b[0m \x1b[1mvorkel\x1b[0m <COMMAND>";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    StreamMode mode;
+    bool coloured;
+  } cases[] = {
+      {"pipe", {{"TERM", "xterm"}}, StreamMode::Pipe, false},
+      {"pipe, forced", {{"CLICOLOR_FORCE", "1"}}, StreamMode::Pipe, true},
+      {"pipe, forced but refused", {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", "1"}}, StreamMode::Pipe,
+       false},
+      {"terminal", {{"TERM", "xterm"}}, StreamMode::Terminal, true},
+      {"terminal, dumb", {{"TERM", "dumb"}}, StreamMode::Terminal, false},
+      {"terminal, no TERM", {}, StreamMode::Terminal, false},
+      {"terminal, dumb in CI", {{"TERM", "dumb"}, {"CI", "true"}}, StreamMode::Terminal, true},
+      {"terminal, CLICOLOR 0", {{"TERM", "xterm"}, {"CLICOLOR", "0"}}, StreamMode::Terminal,
+       false},
+      {"terminal, refused", {{"TERM", "xterm"}, {"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}},
+       StreamMode::Terminal, false},
+  };
+  BinaryRunner runner;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Help goes to standard output, the call without arguments to standard error.
+    BinaryRequest help;
+    help.args = {"--help"};
+    help.env = c.env;
+    help.stdout_mode = c.mode;
+    BinaryResult result = runner.run(help);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find(coloured_usage) != std::string::npos, c.coloured) << result;
+    if (!c.coloured) {
+      EXPECT_EQ(result.out, kTopHelp);
+    }
+
+    BinaryRequest bare;
+    bare.env = c.env;
+    bare.stderr_mode = c.mode;
+    result = runner.run(bare);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.find(coloured_usage) != std::string::npos, c.coloured) << result;
+  }
+}
+
+TEST(CliBinary, ForcedColourReachesAFile) {
+  BinaryRunner runner;
+  BinaryRequest request;
+  request.args = {"help", "test-rules"};
+  request.env = {{"CLICOLOR_FORCE", "1"}};
+  request.stdout_file = runner.path("help.txt");
+  BinaryResult result = runner.run(request);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(runner.read_file("help.txt"),
+            "Test configured valid and invalid rule examples\n\n"
+            "\x1b[1m\x1b[4mUsage:\x1b[0m \x1b[1mvorkel test-rules\x1b[0m [OPTIONS]\n\n"
+            "\x1b[1m\x1b[4mOptions:\x1b[0m\n"
+            "  \x1b[1m-r\x1b[0m, \x1b[1m--rules\x1b[0m <RULES>\n"
+            "  \x1b[1m-h\x1b[0m, \x1b[1m--help\x1b[0m           Print help\n");
+}
+
+TEST(CliBinary, ClosedStandardOutputEndsQuietly) {
+  BinaryRunner runner;
+  BinaryRequest request;
+  request.args = {"help", "find"};
+  request.stdout_mode = StreamMode::ClosedPipe;
+  BinaryResult result = runner.run(request);
+  EXPECT_EQ(result.signal, 0) << result;
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(CliBinary, UnwritableStandardOutputIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  BinaryRunner runner;
+  BinaryRequest request;
+  request.args = {"--help"};
+  request.stdout_file = "/dev/full";
+  BinaryResult result = runner.run(request);
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_EQ(result.err,
+            "error: could not write to standard output: No space left on device (os error 28)\n");
+}
+
+}  // namespace
+}  // namespace vorkel
