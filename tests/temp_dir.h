@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vorkel::test_files {
 
@@ -41,6 +44,14 @@ class TempDir {
     std::ofstream out(*this / relative, std::ios::binary);
     out << content;
     if (!out) ADD_FAILURE() << "cannot write " << relative;
+  }
+  // The names directly inside the directory, sorted: shows stray files left behind.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   void mkdir(const std::string& relative) const {
     make_parents(relative + "/x");

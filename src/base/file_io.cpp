@@ -30,6 +30,25 @@ Result<std::string> read_file_bytes(const std::string& path) {
   return data;
 }
 
+Status write_file_bytes(const std::string& path, std::string_view bytes, bool follow_links) {
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return fail(os_error_text(errno));
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      return fail(os_error_text(saved));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  // Some file systems report a failed write only here.
+  if (::close(fd) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 Result<std::string> read_text_file(const std::string& path) {
   Result<std::string> data = read_file_bytes(path);
   if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");

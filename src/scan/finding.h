@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/string_map.h"
 
@@ -32,5 +33,10 @@ struct RuleInfo {
   std::optional<std::string> message;
   std::optional<std::string> severity;
 };
+
+// The order of findings: path bytes (a proper prefix first), then line, then column.
+bool finding_less(const Finding& a, const Finding& b);
+// Stable: findings at one place keep their order (walk order, or rule order in `check`).
+void sort_findings(std::vector<Finding>& findings);
 
 }  // namespace vorkel

@@ -1,0 +1,22 @@
+#pragma once
+
+// The reports printed on standard output: text, JSON, JSON Lines and SARIF. The findings
+// are written in the order given; the report never sorts, filters or merges them.
+
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "report/output_format.h"
+#include "scan/finding.h"
+
+namespace vorkel {
+
+// `root` is the command's PATH argument as given; only the SARIF document uses it. Text and
+// JSON Lines write one line at a time and nothing at all for no findings; JSON writes the
+// whole document, then one line feed. Fails with "could not encode JSON: {}".
+Status write_report(std::ostream& out, OutputFormat format, const std::vector<Finding>& findings,
+                    std::string_view root);
+
+}  // namespace vorkel

@@ -1,0 +1,68 @@
+#include "rewrite/file_edit.h"
+
+#include <algorithm>
+
+#include "base/file_io.h"
+#include "base/file_replace.h"
+#include "query/python_parser.h"
+
+namespace vorkel {
+namespace {
+
+std::string byte_range(const Edit& edit) {
+  return std::to_string(edit.start) + ".." + std::to_string(edit.end);
+}
+
+bool on_char_boundary(const std::string& text, uint64_t offset) {
+  return offset == text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
+}
+
+// The edits come from a scan of the same file; when they do not fit the text now read, the
+// file was changed in between and the edits would cut it in the wrong places.
+bool fits(const std::string& text, const Edit& edit) {
+  return edit.start <= edit.end && edit.end <= text.size() && on_char_boundary(text, edit.start) &&
+         on_char_boundary(text, edit.end);
+}
+
+}  // namespace
+
+Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits) {
+  if (edits.empty()) return size_t{0};
+
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const Edit& a, const Edit& b) { return a.start < b.start; });
+  for (size_t i = 0; i + 1 < edits.size(); ++i) {
+    const Edit& a = edits[i];
+    const Edit& b = edits[i + 1];
+    if (a.end > b.start) {
+      return fail(path + " has overlapping changes at bytes " + byte_range(a) + " and " +
+                  byte_range(b));
+    }
+  }
+
+  Result<std::string> read = read_text_file(path);
+  if (!read.ok()) return fail("could not read " + path + ": " + read.error());
+  std::string text = std::move(*read);
+  for (const Edit& edit : edits) {
+    if (!fits(text, edit)) {
+      return fail(path + " has changed since it was scanned: bytes " + byte_range(edit) +
+                  " are not a range of its text");
+    }
+  }
+
+  // From the back, so the offsets of the edits still to come stay valid.
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+    text.replace(it->start, it->end - it->start, it->replacement);
+  }
+
+  Result<PythonParser> parser = new_python_parser();
+  if (!parser.ok()) return std::move(parser).take_error();
+  Result<SyntaxTree> tree = parse_source(*parser, path, text);
+  if (!tree.ok()) return std::move(tree).take_error();
+
+  Status written = replace_file_contents(path, text);
+  if (!written.ok()) return fail("could not write " + path + ": " + written.error());
+  return edits.size();
+}
+
+}  // namespace vorkel

@@ -1,0 +1,33 @@
+#pragma once
+
+// Applying byte-range edits to one Python source file: the only place where a source file is
+// written.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace vorkel {
+
+// One replacement of the bytes start..end-1 of the file's text as it was scanned.
+struct Edit {
+  std::string replacement;
+  uint64_t start = 0;
+  uint64_t end = 0;
+};
+
+// Sorts `edits` by start (stable, in place), refuses overlapping ones before reading the file,
+// applies them from the last to the first, and writes the result only when it still parses as
+// Python. Returns the number of edits; an empty list touches nothing. Failures:
+//   "{} has overlapping changes at bytes {}..{} and {}..{}"
+//   "could not read {}: {}"
+//   "{} has changed since it was scanned: bytes {}..{} are not a range of its text"
+//   the parser's creation message, the syntax message of the new text
+//   "could not write {}: {}"
+// and on each of them the file keeps its old content.
+Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits);
+
+}  // namespace vorkel

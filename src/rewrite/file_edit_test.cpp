@@ -1,0 +1,182 @@
+#include "rewrite/file_edit.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/file_io.h"
+#include "temp_dir.h"
+
+namespace vorkel {
+namespace {
+
+using test_files::TempDir;
+
+std::string contents(const std::string& path) {
+  Result<std::string> data = read_file_bytes(path);
+  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
+}
+
+struct Applied {
+  const char* what;
+  std::string source;
+  std::vector<Edit> edits;  // in the order the caller appends them
+  std::string want;
+};
+
+TEST(ApplyFileEdits, RewritesTheFile) {
+  const Applied cases[] = {
+      {"out of order", "a = 1\nb = 2\n", {{"20", 10, 11}, {"10", 4, 5}}, "a = 10\nb = 20\n"},
+      {"touching ranges", "ab = 1\n", {{"y", 1, 2}, {"x", 0, 1}}, "xy = 1\n"},
+      {"deletion", "a = 1\nb = 2\n", {{"", 6, 12}}, "a = 1\n"},
+      {"growing and shrinking", "f(aaaa, b)\n", {{"x", 2, 6}, {"bbbbbbbb", 8, 9}},
+       "f(x, bbbbbbbb)\n"},
+      {"insertions at one place keep their order", "pass\n",
+       {{"a = 1\n", 0, 0}, {"b = 2\n", 0, 0}}, "a = 1\nb = 2\npass\n"},
+      {"multi-byte text", "s = '\u00e9t\u00e9'\nt = 1\n", {{"\u00fc", 5, 7}, {"2", 16, 17}},
+       "s = '\u00fct\u00e9'\nt = 2\n"},
+      {"whole file", "x = 1\n", {{"y = 2\n", 0, 6}}, "y = 2\n"},
+  };
+  for (const Applied& c : cases) {
+    TempDir dir;
+    dir.write("m.py", c.source);
+    std::string path = dir / "m.py";
+    std::vector<Edit> edits = c.edits;
+    Result<size_t> count = apply_file_edits(path, edits);
+    ASSERT_TRUE(count.ok()) << c.what << ": " << count.error();
+    EXPECT_EQ(*count, c.edits.size()) << c.what;
+    EXPECT_EQ(contents(path), c.want) << c.what;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"}) << c.what;
+  }
+}
+
+TEST(ApplyFileEdits, EmptyListTouchesNothing) {
+  std::vector<Edit> edits;
+  Result<size_t> count = apply_file_edits("/nonexistent/never-read.py", edits);
+  ASSERT_TRUE(count.ok()) << count.error();
+  EXPECT_EQ(*count, 0u);
+}
+
+TEST(ApplyFileEdits, UnchangedReplacementStillCountsAndWrites) {
+  TempDir dir;
+  dir.write("m.py", "print(x)\n");
+  std::string path = dir / "m.py";
+  struct stat before, after;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::vector<Edit> edits = {{"print", 0, 5}, {"x", 6, 7}};
+  Result<size_t> count = apply_file_edits(path, edits);
+  ASSERT_TRUE(count.ok()) << count.error();
+  EXPECT_EQ(*count, 2u);
+  EXPECT_EQ(contents(path), "print(x)\n");
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "the file was not written";
+}
+
+struct Refused {
+  const char* what;
+  std::string source;
+  std::vector<Edit> edits;
+  std::string message;  // "{}" stands for the file's path
+};
+
+TEST(ApplyFileEdits, RefusalsLeaveTheFileAsItWas) {
+  const Refused cases[] = {
+      {"one range twice", "print(x)\n", {{"a", 0, 8}, {"b", 0, 8}},
+       "{} has overlapping changes at bytes 0..8 and 0..8"},
+      {"nested match, outer named first", "print(len(x))\n", {{"n", 6, 12}, {"o", 0, 13}},
+       "{} has overlapping changes at bytes 0..13 and 6..12"},
+      {"first overlapping pair in sorted order", "a = 1\nb = 2\nc = 3\n",
+       {{"x", 14, 17}, {"y", 0, 3}, {"z", 12, 15}, {"w", 2, 5}},
+       "{} has overlapping changes at bytes 0..3 and 2..5"},
+      // The position is that of the new text, two lines further down.
+      {"replacement breaks the syntax", "x = 1\ny = 2\n",
+       {{"(", 10, 11}, {"# one\n# two\nx", 0, 1}}, "{}:4:1: invalid Python syntax: y = ("},
+      {"range past the end", "a = 1\n", {{"x", 4, 40}},
+       "{} has changed since it was scanned: bytes 4..40 are not a range of its text"},
+      {"range inside a character", "s = '\u00e9'\n", {{"x", 6, 7}},
+       "{} has changed since it was scanned: bytes 6..7 are not a range of its text"},
+      {"start after end", "a = 1\n", {{"x", 5, 4}},
+       "{} has changed since it was scanned: bytes 5..4 are not a range of its text"},
+  };
+  for (const Refused& c : cases) {
+    TempDir dir;
+    dir.write("m.py", c.source);
+    std::string path = dir / "m.py";
+    std::vector<Edit> edits = c.edits;
+    Result<size_t> count = apply_file_edits(path, edits);
+    ASSERT_FALSE(count.ok()) << c.what;
+    std::string want = c.message;
+    want.replace(want.find("{}"), 2, path);
+    EXPECT_EQ(count.error(), want) << c.what;
+    EXPECT_EQ(contents(path), c.source) << c.what;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"}) << c.what;
+  }
+}
+
+TEST(ApplyFileEdits, OverlapIsFoundBeforeTheFileIsRead) {
+  std::vector<Edit> edits = {{"a", 0, 5}, {"b", 3, 9}};
+  Result<size_t> count = apply_file_edits("missing.py", edits);
+  ASSERT_FALSE(count.ok());
+  EXPECT_EQ(count.error(), "missing.py has overlapping changes at bytes 0..5 and 3..9");
+}
+
+TEST(ApplyFileEdits, MissingFileGivesTheReadMessage) {
+  TempDir dir;
+  std::vector<Edit> edits = {{"a", 0, 1}};
+  Result<size_t> count = apply_file_edits(dir / "gone.py", edits);
+  ASSERT_FALSE(count.ok());
+  EXPECT_EQ(count.error(),
+            "could not read " + dir / "gone.py" + ": No such file or directory (os error 2)");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(ApplyFileEdits, KeepsPermissionBitsAndSymbolicLinks) {
+  TempDir dir;
+  dir.write("lib/tool.py", "import os\nprint(os.name)\n");
+  std::string target = dir / "lib/tool.py";
+  ASSERT_EQ(::chmod(target.c_str(), 0751), 0);
+  std::string link = dir / "tool.py";
+  dir.symlink("lib/tool.py", "tool.py");
+
+  std::vector<Edit> edits = {{"sys", 7, 9}, {"sys.platform", 16, 23}};
+  Result<size_t> count = apply_file_edits(link, edits);
+  ASSERT_TRUE(count.ok()) << count.error();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(contents(target), "import sys\nprint(sys.platform)\n");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk would) must leave the
+// old content in place and no temporary file behind.
+TEST(ApplyFileEdits, FailedWriteKeepsTheOldContent) {
+  TempDir dir;
+  std::string source = "x = 1\n";
+  dir.write("m.py", source);
+  std::string path = dir / "m.py";
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += "x = 1\n";
+
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<Edit> edits = {{big, 0, 6}};
+  Result<size_t> count = apply_file_edits(path, edits);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(count.ok());
+  EXPECT_EQ(count.error(), "could not write " + path + ": File too large (os error 27)");
+  EXPECT_EQ(contents(path), source);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
+}
+
+}  // namespace
+}  // namespace vorkel

@@ -1,0 +1,7 @@
+#include "rules/rule_config.h"
+
+namespace vorkel {
+
+std::string default_severity() { return "warning"; }
+
+}  // namespace vorkel

@@ -1,0 +1,49 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "scan/result_cache.h"
+
+namespace vorkel {
+namespace {
+
+// A cache of many files with a few findings each, as a large repository leaves behind.
+CacheData large_cache(int files) {
+  CacheData data;
+  for (int i = 0; i < files; ++i) {
+    std::string key = "pkg" + std::to_string(i % 97) + "/module_" + std::to_string(i) + ".py";
+    CachedFile& file = data.files[key];
+    file.hash = "e71fa2190541574b7bab84f7414251ac";
+    for (int r = 0; r < 2; ++r) {
+      std::vector<Finding>& list = file.results["resolver-v1|check|rule-" + std::to_string(r)];
+      for (int k = 0; k < 3; ++k) {
+        Finding f;
+        f.path = "src/" + key;
+        f.line = static_cast<uint64_t>(k * 10 + 1);
+        f.column = 5;
+        f.text = "requests.get(url, timeout=None)";
+        f.rule_id = "rule-" + std::to_string(r);
+        f.message = "set a timeout";
+        f.severity = "warning";
+        list.push_back(std::move(f));
+      }
+    }
+  }
+  return data;
+}
+
+void BM_EncodeCache(benchmark::State& state) {
+  CacheData data = large_cache(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(encode_cache_data(data));
+}
+BENCHMARK(BM_EncodeCache)->Arg(1000)->Arg(20000);
+
+void BM_DecodeCache(benchmark::State& state) {
+  std::string text = *encode_cache_data(large_cache(static_cast<int>(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(decode_cache_data(text));
+  state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_DecodeCache)->Arg(1000)->Arg(20000);
+
+}  // namespace
+}  // namespace vorkel

@@ -1,0 +1,323 @@
+#include "scan/result_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/content_hash.h"
+#include "temp_dir.h"
+
+namespace vorkel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResultCacheTest : public ::testing::Test {
+ protected:
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void write_cache(const std::string& text) const { temp_.write(".vorkel-cache.json", text); }
+  std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
+
+  test_files::TempDir temp_;
+  const std::string dir_ = temp_.path();
+};
+
+Finding finding(std::string path, uint64_t line, std::string text,
+                std::optional<std::string> rule_id = {}) {
+  Finding f;
+  f.path = std::move(path);
+  f.line = line;
+  f.column = 1;
+  f.text = std::move(text);
+  f.rule_id = std::move(rule_id);
+  return f;
+}
+
+const char kSavedCache[] =
+    "{\n"
+    "  \"version\": 3,\n"
+    "  \"files\": {\n"
+    "    \"a.py\": {\n"
+    "      \"hash\": \"e71fa2190541574b7bab84f7414251ac\",\n"
+    "      \"results\": {\n"
+    "        \"check|r\": [\n"
+    "          {\n"
+    "            \"path\": \"src/a.py\",\n"
+    "            \"line\": 2,\n"
+    "            \"column\": 1,\n"
+    "            \"text\": \"print(\\\"\\u0001\\\")\",\n"
+    "            \"rule_id\": \"r\"\n"
+    "          }\n"
+    "        ],\n"
+    "        \"find|q\": []\n"
+    "      }\n"
+    "    },\n"
+    "    \"pkg/b.py\": {\n"
+    "      \"hash\": \"cbf29ce48422232584222325cbf29ce4\",\n"
+    "      \"results\": {\n"
+    "        \"find|q\": [\n"
+    "          {\n"
+    "            \"path\": \"src/pkg/b.py\",\n"
+    "            \"line\": 1,\n"
+    "            \"column\": 1,\n"
+    "            \"text\": \"f()\"\n"
+    "          }\n"
+    "        ]\n"
+    "      }\n"
+    "    }\n"
+    "  }\n"
+    "}";
+
+TEST_F(ResultCacheTest, SavedFileIsPrettyJsonInKeyOrderWithoutFinalLineFeed) {
+  ResultCache cache = load_cache(dir_);
+  // Stored out of key order; the file lists keys in byte order.
+  store_results(cache, "pkg/b.py", content_hash(""), "find|q",
+                {finding("src/pkg/b.py", 1, "f()")});
+  store_results(cache, "a.py", content_hash("abc"), "find|q", {});
+  store_results(cache, "a.py", content_hash("abc"), "check|r",
+                {finding("src/a.py", 2, "print(\"\x01\")", "r")});
+  ASSERT_TRUE(save_cache(cache).ok());
+  EXPECT_EQ(read(cache_path()), kSavedCache);
+  EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
+
+  ResultCache again = load_cache(dir_);
+  EXPECT_EQ(again.data, cache.data);
+}
+
+TEST_F(ResultCacheTest, EmptyCacheIsSavedToo) {
+  ResultCache cache = load_cache(temp_ / "missing-dir-is-fine-for-loading");
+  EXPECT_TRUE(cache.data.files.empty());
+  cache = load_cache(dir_);
+  ASSERT_TRUE(save_cache(cache).ok());
+  EXPECT_EQ(read(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
+}
+
+TEST_F(ResultCacheTest, LocationFollowsPath) {
+  temp_.write("src/pkg/a.py");
+  temp_.write("top.py");
+  test_files::ScopedChdir inside(dir_);
+  struct Case {
+    std::string path;
+    std::string root;
+    std::string cache_file;
+  };
+  const Case cases[] = {
+      {"src", "src", "src/.vorkel-cache.json"},
+      {"src/", "src/", "src/.vorkel-cache.json"},
+      {"src/pkg/a.py", "src/pkg", "src/pkg/.vorkel-cache.json"},
+      {"top.py", "", ".vorkel-cache.json"},
+      {"./top.py", ".", "./.vorkel-cache.json"},
+      {"absent", "absent", "absent/.vorkel-cache.json"},
+      {"absent.py", "absent.py", "absent.py/.vorkel-cache.json"},
+      {dir_ + "/src/pkg/a.py", dir_ + "/src/pkg", dir_ + "/src/pkg/.vorkel-cache.json"},
+  };
+  for (const Case& c : cases) {
+    ResultCache cache = load_cache(c.path);
+    EXPECT_EQ(cache.root, c.root) << c.path;
+    EXPECT_EQ(cache.cache_file, c.cache_file) << c.path;
+  }
+  // A bare file name reads and writes the cache in the current directory.
+  ResultCache cache = load_cache("top.py");
+  store_results(cache, "top.py", "h", "k", {});
+  ASSERT_TRUE(save_cache(cache).ok());
+  EXPECT_EQ(load_cache("top.py").data, cache.data);
+  EXPECT_TRUE(fs::exists(dir_ + "/.vorkel-cache.json"));
+}
+
+TEST_F(ResultCacheTest, UnusableFilesLoadAsEmptyAndAreReplacedOnSave) {
+  // Every text below would hold an entry if it were read leniently.
+  std::string good = kSavedCache;
+  const std::string entry = "\"a.py\": {\"hash\": \"h\", \"results\": {}}";
+  const std::string files = "\"files\": {" + entry + "}";
+  const std::string finding_list = "{\"a.py\": {\"hash\": \"h\", \"results\": {\"k\": [";
+  const std::string cases[] = {
+      good.substr(0, good.size() / 2),                         // truncated
+      good.substr(0, good.size() - 1),                         // last brace missing
+      good + "\n{}",                                           // trailing text
+      good + "x",                                              //
+      "\xef\xbb\xbf" + good,                                   // byte-order mark
+      "{\"version\": 2, " + files + "}",                       // another version
+      "{\"version\": 4294967299, " + files + "}",              // wider than 32 bits
+      "{\"version\": 3.0, " + files + "}",                     //
+      "{\"version\": \"3\", " + files + "}",                   //
+      "{" + files + "}",                                       // version missing
+      "{\"version\": 3, " + files + ", \"version\": 3}",       // duplicate member
+      "{\"version\": 3, " + files + ", " + files + "}",        //
+      "[3, {" + entry + "}, 0]",                               // array of the wrong length
+      "{\"version\": 3, \"files\": {" + entry + ", \"b.py\": {\"hash\": \"h\"}}}",
+      "{\"version\": 3, \"files\": {" + entry + ", \"b.py\": {\"hash\": 1, \"results\": {}}}}",
+      "{\"version\": 3, \"files\": " + finding_list +
+          "{\"path\": \"a.py\", \"column\": 1, \"text\": \"t\"}]}}}}",  // finding without line
+      "{\"version\": 3, \"files\": " + finding_list +
+          "{\"path\": \"a.py\", \"line\": -1, \"column\": 1, \"text\": \"t\"}]}}}}",
+      "{\"version\": 3, \"files\": " + finding_list + "{}, 1]}}}}",
+      "{\"version\": 3, \"files\": {\"a.py\": {\"hash\": \"h\", \"results\": {\"k\": {}}}}}",
+      "{\"version\": 3, \"files\": {\"\xff\": {\"hash\": \"h\", \"results\": {}}}}",  // not UTF-8
+      "{\"version\": 3, \"files\": {" + entry + "}, \"deep\": " + std::string(100000, '[') +
+          std::string(100000, ']') + "}",
+      std::string(1000000, '{'),
+      "",
+  };
+  for (const std::string& text : cases) {
+    write_cache(text);
+    ResultCache cache = load_cache(dir_);
+    EXPECT_EQ(cache.data, CacheData{}) << text.substr(0, 200);
+    ASSERT_TRUE(save_cache(cache).ok());
+    EXPECT_EQ(read(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
+  }
+  // The same shapes, well formed, do load.
+  for (const std::string& text : {"{\"version\": 3, " + files + "}", "[3, {" + entry + "}]"}) {
+    write_cache(text);
+    EXPECT_EQ(load_cache(dir_).data.files.size(), 1u) << text;
+  }
+}
+
+TEST_F(ResultCacheTest, LenientButValidForms) {
+  const std::string cases[] = {
+      // members in any order, unknown ones skipped, white space around the document
+      "\n {\"files\": {\"a.py\": {\"results\": {\"k\": [[\"a.py\", 1, 1, \"t\", null, null, "
+      "null]]}, \"hash\": \"h\", \"extra\": [{}]}}, \"comment\": null, \"version\": 3}\r\n\t",
+      // records as arrays of their values
+      "[3, {\"a.py\": [\"h\", {\"k\": [{\"path\": \"a.py\", \"line\": 1, \"column\": 1, "
+      "\"text\": \"t\", \"message\": null}]}]}]",
+      // a repeated map key keeps its last value
+      "{\"version\": 3, \"files\": {\"a.py\": {\"hash\": \"old\", \"results\": {}}, \"a.py\": "
+      "{\"hash\": \"h\", \"results\": {\"k\": [], \"k\": [{\"path\": \"a.py\", \"line\": 1, "
+      "\"column\": 1, \"text\": \"t\"}]}}}}",
+  };
+  for (const std::string& text : cases) {
+    write_cache(text);
+    ResultCache cache = load_cache(dir_);
+    std::optional<std::vector<Finding>> found = lookup_results(cache, "a.py", "h", "k");
+    ASSERT_TRUE(found.has_value()) << text;
+    EXPECT_EQ(*found, std::vector<Finding>{finding("a.py", 1, "t")}) << text;
+  }
+}
+
+TEST_F(ResultCacheTest, StoreLookupAndHashChange) {
+  ResultCache cache = load_cache(dir_);
+  std::vector<Finding> found = {finding("a.py", 3, "f()"), finding("a.py", 1, "g()")};
+  store_results(cache, "a.py", "h1", "find|q", found);
+  store_results(cache, "a.py", "h1", "check|r", {});
+
+  EXPECT_EQ(lookup_results(cache, "a.py", "h1", "find|q"), found);  // stored order kept
+  EXPECT_EQ(lookup_results(cache, "a.py", "h1", "check|r"), std::vector<Finding>{});
+  EXPECT_EQ(lookup_results(cache, "a.py", "h2", "find|q"), std::nullopt);
+  EXPECT_EQ(lookup_results(cache, "a.py", "h1", "find|other"), std::nullopt);
+  EXPECT_EQ(lookup_results(cache, "b.py", "h1", "find|q"), std::nullopt);
+
+  // Same hash: other requests' results stay; the list is replaced.
+  store_results(cache, "a.py", "h1", "find|q", {finding("a.py", 7, "k()")});
+  EXPECT_EQ(lookup_results(cache, "a.py", "h1", "find|q"),
+            std::vector<Finding>{finding("a.py", 7, "k()")});
+  EXPECT_TRUE(lookup_results(cache, "a.py", "h1", "check|r").has_value());
+
+  // New content: every other request's results for the file go.
+  store_results(cache, "a.py", "h2", "find|q", {});
+  EXPECT_EQ(lookup_results(cache, "a.py", "h2", "check|r"), std::nullopt);
+  EXPECT_EQ(lookup_results(cache, "a.py", "h1", "find|q"), std::nullopt);
+  EXPECT_EQ(cache.data.files.at("a.py").results.size(), 1u);
+}
+
+TEST_F(ResultCacheTest, PruneRemovesOnlyTheRequestsUnseenEntries) {
+  ResultCache cache = load_cache(dir_);
+  store_results(cache, "seen.py", "h", "find|q", {});
+  store_results(cache, "gone.py", "h", "find|q", {});
+  store_results(cache, "shared.py", "h", "find|q", {});
+  store_results(cache, "shared.py", "h", "check|r", {});
+  store_results(cache, "other.py", "h", "check|r", {});
+
+  prune_cache(cache, "find|q", {"seen.py"});
+  std::vector<std::string> keys;
+  for (const auto& [key, file] : cache.data.files) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"other.py", "seen.py", "shared.py"}));
+  EXPECT_TRUE(lookup_results(cache, "seen.py", "h", "find|q").has_value());
+  EXPECT_FALSE(lookup_results(cache, "shared.py", "h", "find|q").has_value());
+  EXPECT_TRUE(lookup_results(cache, "shared.py", "h", "check|r").has_value());
+  EXPECT_TRUE(lookup_results(cache, "other.py", "h", "check|r").has_value());
+
+  // An entry already without results goes even when it was seen.
+  cache.data.files["empty.py"].hash = "h";
+  prune_cache(cache, "check|r", {"empty.py", "shared.py", "other.py"});
+  EXPECT_EQ(cache.data.files.count("empty.py"), 0u);
+  prune_cache(cache, "check|r", {});
+  keys.clear();
+  for (const auto& [key, file] : cache.data.files) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"seen.py"}));
+}
+
+TEST(CacheFileKey, StripsTheRootComponentWise) {
+  struct Case {
+    const char* root;
+    std::string file;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"src", "src/pkg/a.py", "pkg/a.py"},
+      {"src/", "src/pkg/a.py", "pkg/a.py"},
+      {"src//pkg", "src/pkg/a.py", "a.py"},
+      {"./src", "./src/a.py", "a.py"},
+      {".", "./a.py", "a.py"},
+      {"", "a.py", "a.py"},
+      {"src", "srcx/a.py", "srcx/a.py"},
+      {"src", "other/a.py", "other/a.py"},
+      {"src", "./src/a.py", "./src/a.py"},
+      {"/abs/dir", "/abs/dir/a.py", "a.py"},
+      {"/abs/dir", "abs/dir/a.py", "abs/dir/a.py"},
+      {"src", "src/we\\ird.py", "we/ird.py"},
+      {"/", "/a.py", "a.py"},
+      {"src", "src", ""},
+      {"src", "src/\xff.py", "\xef\xbf\xbd.py"},
+  };
+  for (const Case& c : cases) {
+    ResultCache cache;
+    cache.root = c.root;
+    EXPECT_EQ(cache_file_key(cache, c.file), c.key) << c.root << " + " << c.file;
+  }
+}
+
+TEST_F(ResultCacheTest, SaveFailures) {
+  // The directory does not exist: the temporary file cannot be written.
+  ResultCache cache = load_cache(temp_ / "absent");
+  Status status = save_cache(cache);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "could not write " + dir_ +
+                                "/absent/.vorkel-cache.json.tmp: No such file or directory (os error 2)");
+
+  // A directory in the cache file's place: the rename fails and the temporary file stays.
+  temp_.mkdir(".vorkel-cache.json/inside");
+  cache = load_cache(dir_);
+  status = save_cache(cache);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "could not replace " + cache_path() + ": Is a directory (os error 21)");
+  EXPECT_TRUE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
+  fs::remove_all(cache_path());
+
+  // A text the encoder refuses; the good file on disk is left alone.
+  write_cache(kSavedCache);
+  cache = load_cache(dir_);
+  store_results(cache, "a.py", "h", "k", {finding("a.py", 1, "bad \xff")});
+  status = save_cache(cache);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "could not encode cache: invalid UTF-8 byte at index 4: 0xFF");
+  EXPECT_EQ(read(cache_path()), kSavedCache);
+}
+
+TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
+  temp_.write("target", "keep");
+  temp_.symlink(temp_ / "target", ".vorkel-cache.json.tmp");
+  ResultCache cache = load_cache(dir_);
+  EXPECT_FALSE(save_cache(cache).ok());
+  EXPECT_EQ(read(temp_ / "target"), "keep");
+}
+
+}  // namespace
+}  // namespace vorkel

@@ -1,0 +1,33 @@
+#pragma once
+
+// Inline suppression comments. "vorkel: ignore" on a node's line or the line above it
+// silences a rule for that node; "vorkel: ignore-file" on any line silences it for the
+// whole file. A marker alone covers every rule; ids after it cover only those rules. Only a
+// run with a rule id honours markers (`find` has none).
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vorkel {
+
+inline constexpr std::string_view kIgnoreMarker = "vorkel: ignore";
+inline constexpr std::string_view kIgnoreFileMarker = "vorkel: ignore-file";
+
+// The source cut at every line feed; a CR just before a LF belongs to neither line, and a LF
+// at the very end starts no further line. Line k is tree row k. Computed once per file.
+std::vector<std::string_view> source_lines(std::string_view source);
+
+// Whether `line` carries `marker` for `rule_id`. Only the first occurrence counts; the rest
+// of the line, trimmed of white space, is either empty (every rule) or cut at spaces, tabs
+// and commas into items, one of which must equal the id.
+bool line_has_marker(std::string_view line, std::string_view marker, std::string_view rule_id);
+
+// Whether any line carries the file marker for the rule.
+bool file_ignores_rule(const std::vector<std::string_view>& lines, std::string_view rule_id);
+
+// Whether the node marker covers the rule on the node's start row or the row above it.
+bool node_is_suppressed(const std::vector<std::string_view>& lines, uint32_t start_row,
+                        std::string_view rule_id);
+
+}  // namespace vorkel

@@ -1,0 +1,161 @@
+#include "scan/worker_pool.h"
+
+#include <algorithm>
+
+#include "base/os_error.h"
+
+namespace vorkel {
+
+Result<std::unique_ptr<WorkerPool>> WorkerPool::create(size_t num_workers) {
+  return create(num_workers, &pthread_create);
+}
+
+Result<std::unique_ptr<WorkerPool>> WorkerPool::create(size_t num_workers,
+                                                       const ThreadStart& start) {
+  // With no thread a map would wait forever.
+  if (num_workers == 0) return fail("could not create worker pool: no worker threads requested");
+  std::unique_ptr<WorkerPool> pool(new WorkerPool(num_workers));
+
+  pthread_attr_t attr;
+  int error = pthread_attr_init(&attr);
+  if (error != 0) return fail("could not create worker pool: " + os_error_text(error));
+  error = pthread_attr_setstacksize(&attr, kStackSize);
+  for (size_t i = 0; error == 0 && i < num_workers; ++i) {
+    pool->thread_args_.emplace_back(pool.get(), i);
+    pthread_t thread;
+    error = start(&thread, &attr, &WorkerPool::thread_main, &pool->thread_args_.back());
+    if (error == 0) pool->threads_.push_back(thread);
+  }
+  pthread_attr_destroy(&attr);
+  if (error != 0) {
+    pool->stop_and_join();
+    return fail("could not create worker pool: " + os_error_text(error));
+  }
+  return pool;
+}
+
+WorkerPool::WorkerPool(size_t num_workers)
+    : num_workers_(num_workers), lanes_(new Lane[num_workers]) {
+  // The thread arguments must not move once a thread holds one.
+  thread_args_.reserve(num_workers);
+  threads_.reserve(num_workers);
+}
+
+WorkerPool::~WorkerPool() { stop_and_join(); }
+
+void WorkerPool::stop_and_join() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (pthread_t thread : threads_) pthread_join(thread, nullptr);
+  threads_.clear();
+}
+
+void* WorkerPool::thread_main(void* arg) {
+  auto* self = static_cast<std::pair<WorkerPool*, size_t>*>(arg);
+  self->first->worker_loop(self->second);
+  return nullptr;
+}
+
+void WorkerPool::worker_loop(size_t worker) {
+  unsigned long long seen = 0;
+  for (;;) {
+    const std::function<void(Run&)>* job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      job = job_;
+    }
+    work(worker, *job);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (++finished_ == num_workers_) done_.notify_one();
+  }
+}
+
+void WorkerPool::for_each_run(size_t count, const std::function<void(Run&)>& run_body) {
+  if (count == 0) return;
+  // Equal contiguous shares to start with; stealing evens out the rest.
+  auto share_begin = [&](size_t w) {
+    return count / num_workers_ * w + std::min(w, count % num_workers_);
+  };
+  for (size_t w = 0; w < num_workers_; ++w) {
+    std::lock_guard<std::mutex> lock(lanes_[w].mutex);
+    lanes_[w].next = share_begin(w);
+    lanes_[w].end = share_begin(w + 1);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &run_body;
+    finished_ = 0;
+    ++generation_;
+  }
+  wake_.notify_all();
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return finished_ == num_workers_; });
+  job_ = nullptr;
+}
+
+void WorkerPool::work(size_t worker, const std::function<void(Run&)>& run_body) {
+  for (;;) {
+    std::optional<size_t> first = take_own(worker);
+    if (!first) {
+      if (!steal(worker)) return;
+      continue;
+    }
+    Run run(*this, worker, *first);
+    run_body(run);
+  }
+}
+
+std::optional<size_t> WorkerPool::take_own(size_t worker) {
+  Lane& lane = lanes_[worker];
+  std::lock_guard<std::mutex> lock(lane.mutex);
+  if (lane.next == lane.end) return std::nullopt;
+  return lane.next++;
+}
+
+// Moves the back half of the largest remaining share into this worker's (empty) share.
+// Returns false when nothing is left to take.
+bool WorkerPool::steal(size_t worker) {
+  for (;;) {
+    size_t victim = num_workers_;
+    size_t most = 0;
+    for (size_t v = 0; v < num_workers_; ++v) {
+      if (v == worker) continue;
+      std::lock_guard<std::mutex> lock(lanes_[v].mutex);
+      size_t left = lanes_[v].end - lanes_[v].next;
+      if (left > most) {
+        most = left;
+        victim = v;
+      }
+    }
+    if (most == 0) return false;
+
+    size_t begin, end;
+    {
+      Lane& lane = lanes_[victim];
+      std::lock_guard<std::mutex> lock(lane.mutex);
+      size_t left = lane.end - lane.next;
+      if (left == 0) continue;  // taken meanwhile; look again
+      end = lane.end;
+      begin = end - (left + 1) / 2;
+      lane.end = begin;
+    }
+    Lane& own = lanes_[worker];
+    std::lock_guard<std::mutex> lock(own.mutex);
+    own.next = begin;
+    own.end = end;
+    return true;
+  }
+}
+
+std::optional<size_t> WorkerPool::Run::next() {
+  if (first_) return std::exchange(first_, std::nullopt);
+  return pool_.take_own(worker_);
+}
+
+}  // namespace vorkel
