@@ -1,13 +1,12 @@
 // The baseline that `vorkel find` is measured against: list the Python files under a
 // directory exactly as `find` does (same walk, same default excludes), read each one and
-// parse it with the same tree-sitter grammar, on N threads. No query, no cache, no report.
+// parse it as `find` does (new_python_parser, parse_source), on N threads. No query, no cache, no report.
 //
 //   vorkel_parse_only [--num-workers N] [--syntax-errors] DIR
 //
 // With --syntax-errors it prints, one per line and relative to DIR, the files that would
-// stop a `find` run: those with a syntax error and those that are not UTF-8 text.
-
-#include <tree_sitter/api.h>
+// stop a `find` run: those with a syntax error and those that are not UTF-8 text; the
+// reason for each goes to standard error.
 
 #include <atomic>
 #include <charconv>
@@ -20,15 +19,13 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/text.h"
+#include "query/python_parser.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
 #include "scan/path_components.h"
 
-extern "C" const TSLanguage* tree_sitter_python(void);
-
 namespace {
-
-enum class Outcome : unsigned char { Parsed, SyntaxError, Unreadable };
 
 struct Options {
   std::string root;
@@ -61,24 +58,25 @@ bool parse_options(int argc, char** argv, Options& options) {
 
 // Each thread owns one parser for all the files it takes. Files are handed out one at a
 // time from a shared index so that no thread idles while another holds a run of large
-// files: the baseline should be the best a simple parallel parse can do.
-void parse_files(const std::vector<std::string>& files, std::vector<Outcome>& outcomes,
+// files: the baseline should be the best a simple parallel parse can do. `problems` gets
+// the message of each file that fails, in its own slot.
+void parse_files(const std::vector<std::string>& files, std::vector<std::string>& problems,
                  std::vector<size_t>& sizes, std::atomic<size_t>& next) {
-  TSParser* parser = ts_parser_new();
-  ts_parser_set_language(parser, tree_sitter_python());
+  vorkel::Result<vorkel::PythonParser> parser = vorkel::new_python_parser();
   for (size_t i = next++; i < files.size(); i = next++) {
+    if (!parser.ok()) {
+      problems[i] = parser.error();
+      continue;
+    }
     vorkel::Result<std::string> text = vorkel::read_text_file(files[i]);
     if (!text.ok()) {
-      outcomes[i] = Outcome::Unreadable;
+      problems[i] = "could not read " + vorkel::lossy_utf8(files[i]) + ": " + text.error();
       continue;
     }
     sizes[i] = text->size();
-    TSTree* tree = ts_parser_parse_string(parser, nullptr, text->data(), static_cast<uint32_t>(text->size()));
-    bool broken = tree == nullptr || ts_node_has_error(ts_tree_root_node(tree));
-    outcomes[i] = broken ? Outcome::SyntaxError : Outcome::Parsed;
-    if (tree != nullptr) ts_tree_delete(tree);
+    vorkel::Result<vorkel::SyntaxTree> tree = vorkel::parse_source(*parser, files[i], *text);
+    if (!tree.ok()) problems[i] = tree.error();
   }
-  ts_parser_delete(parser);
 }
 
 }  // namespace
@@ -98,28 +96,29 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Outcome> outcomes(files->size(), Outcome::Parsed);
+  std::vector<std::string> problems(files->size());
   std::vector<size_t> sizes(files->size(), 0);
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < options.workers; ++t) {
-    threads.emplace_back(parse_files, std::cref(*files), std::ref(outcomes), std::ref(sizes), std::ref(next));
+    threads.emplace_back(parse_files, std::cref(*files), std::ref(problems), std::ref(sizes), std::ref(next));
   }
   for (std::thread& thread : threads) thread.join();
 
-  size_t bytes = 0, syntax_errors = 0, unreadable = 0;
+  size_t bytes = 0, rejected = 0;
   for (size_t i = 0; i < files->size(); ++i) {
     bytes += sizes[i];
-    if (outcomes[i] == Outcome::SyntaxError) ++syntax_errors;
-    if (outcomes[i] == Outcome::Unreadable) ++unreadable;
-    if (options.list_rejected && outcomes[i] != Outcome::Parsed) {
+    if (problems[i].empty()) continue;
+    ++rejected;
+    if (options.list_rejected) {
       std::optional<std::string> relative = vorkel::strip_path_prefix((*files)[i], options.root);
       std::printf("%s\n", relative ? relative->c_str() : (*files)[i].c_str());
+      std::fprintf(stderr, "%s\n", problems[i].c_str());
     }
   }
   if (!options.list_rejected) {
-    std::printf("%zu files, %zu bytes parsed on %u thread(s); %zu with syntax errors, %zu unreadable\n",
-                files->size(), bytes, options.workers, syntax_errors, unreadable);
+    std::printf("%zu files, %zu bytes parsed on %u thread(s); %zu rejected\n", files->size(), bytes,
+                options.workers, rejected);
   }
   return 0;
 }
