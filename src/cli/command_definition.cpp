@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/program_version.h"
+
 namespace vorkel {
 namespace {
 
@@ -93,7 +95,7 @@ bool CommandSpec::has_own_options() const {
 CommandSpec build_command_line() {
   CommandSpec command;
   command.name = "vorkel";
-  command.version = "0.3.0";
+  command.version = std::string(kProgramVersion);
   command.about = "Structural search and rules for Python";
   define_subcommands(command);
   return command;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/json_text.h"
+#include "report/sarif_report.h"
 #include "scan/finding_json.h"
 
 namespace vorkel {
@@ -55,10 +56,7 @@ Status write_report(std::ostream& out, OutputFormat format, const std::vector<Fi
     case OutputFormat::Jsonl:
       return write_json_lines(out, findings);
     case OutputFormat::Sarif:
-      // The SARIF 2.1.0 document (with artifact addresses relative to `root`) gets its own
-      // writer, called from here.
-      static_cast<void>(root);
-      return fail("the sarif format is not available in this build");
+      return write_sarif_report(out, findings, root);
   }
   return {};
 }

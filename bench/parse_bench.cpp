@@ -1,0 +1,186 @@
+// Parsing and scope building over a corpus of Python files, in MB/s of source.
+//
+//   VORKEL_BENCH_CORPUS=PATH[:PATH...] vorkel_bench --benchmark_filter=ParseBench
+//
+// Each PATH is a file or a directory searched for *.py; without the variable these
+// benchmarks are skipped. Files that are not valid UTF-8 or do not parse are left out.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/file_io.h"
+#include "query/python_parser.h"
+#include "query/resolver/build_scopes.h"
+#include "query/resolver/resolve_name.h"
+
+namespace vorkel {
+namespace {
+
+struct Corpus {
+  std::vector<std::string> sources;
+  size_t bytes = 0;
+};
+
+void add_file(const std::filesystem::path& path, PythonParser& parser, Corpus& corpus) {
+  auto text = read_text_file(path.string());
+  if (!text.ok()) return;
+  if (!parse_source(parser, path.string(), *text).ok()) return;
+  corpus.bytes += text->size();
+  corpus.sources.push_back(std::move(*text));
+}
+
+Corpus load_corpus(const std::vector<std::string>& paths) {
+  Corpus corpus;
+  auto parser = new_python_parser();
+  if (!parser.ok()) return corpus;
+  for (const std::string& root : paths) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+      add_file(root, *parser, corpus);
+      continue;
+    }
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it->is_regular_file(error) && it->path().extension() == ".py") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) add_file(file, *parser, corpus);
+  }
+  return corpus;
+}
+
+std::vector<std::string> split_paths(const char* text) {
+  std::vector<std::string> paths;
+  if (!text) return paths;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    if (colon != 0) paths.emplace_back(rest.substr(0, colon));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return paths;
+}
+
+// Loaded once, on first use, and only read after.
+const Corpus& corpus() {
+  static const Corpus loaded = load_corpus(split_paths(std::getenv("VORKEL_BENCH_CORPUS")));
+  return loaded;
+}
+
+bool have_corpus(benchmark::State& state) {
+  if (!corpus().sources.empty()) return true;
+  state.SkipWithError("set VORKEL_BENCH_CORPUS to Python files or directories");
+  return false;
+}
+
+void set_bytes(benchmark::State& state, const Corpus& corpus) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus.bytes));
+  state.counters["files"] = static_cast<double>(corpus.sources.size());
+}
+
+void BM_ParseBench_Parse(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
+  auto parser = new_python_parser();
+  for (auto _ : state) {
+    for (const std::string& source : corpus->sources) {
+      auto tree = parse_source(*parser, "bench.py", source);
+      benchmark::DoNotOptimize(tree);
+    }
+  }
+  set_bytes(state, *corpus);
+}
+
+void BM_ParseBench_BuildScopes(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
+  auto parser = new_python_parser();
+  std::vector<SyntaxTree> trees;
+  for (const std::string& source : corpus->sources) trees.push_back(parse_source(*parser, "bench.py", source).value());
+  for (auto _ : state) {
+    for (size_t i = 0; i < trees.size(); ++i) {
+      ScopeTable table = build_scopes(trees[i].root(), corpus->sources[i]);
+      benchmark::DoNotOptimize(table);
+    }
+  }
+  set_bytes(state, *corpus);
+}
+
+void BM_ParseBench_ParseAndBuildScopes(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
+  auto parser = new_python_parser();
+  for (auto _ : state) {
+    for (const std::string& source : corpus->sources) {
+      auto tree = parse_source(*parser, "bench.py", source);
+      ScopeTable table = build_scopes(tree->root(), source);
+      benchmark::DoNotOptimize(table);
+    }
+  }
+  set_bytes(state, *corpus);
+}
+
+// Every call's callee resolved at the call, as a call pattern does while matching.
+void BM_ParseBench_ResolveCalls(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  const Corpus* corpus = &vorkel::corpus();
+  struct File {
+    SyntaxTree tree;
+    ScopeTable table;
+    std::vector<std::pair<TSNode, std::string_view>> calls;
+  };
+  auto parser = new_python_parser();
+  std::vector<File> files;
+  size_t call_count = 0;
+  for (const std::string& source : corpus->sources) {
+    File file;
+    file.tree = parse_source(*parser, "bench.py", source).value();
+    file.table = build_scopes(file.tree.root(), source);
+    TSTreeCursor cursor = ts_tree_cursor_new(file.tree.root());
+    for (bool more = true; more;) {
+      TSNode node = ts_tree_cursor_current_node(&cursor);
+      if (std::string_view(ts_node_type(node)) == "call") {
+        TSNode callee = ts_node_child_by_field_name(node, "function", 8);
+        uint32_t start = ts_node_start_byte(callee);
+        file.calls.emplace_back(node, std::string_view(source).substr(start, ts_node_end_byte(callee) - start));
+      }
+      if (ts_tree_cursor_goto_first_child(&cursor)) continue;
+      while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
+        if (!ts_tree_cursor_goto_parent(&cursor)) {
+          more = false;
+          break;
+        }
+      }
+    }
+    ts_tree_cursor_delete(&cursor);
+    call_count += file.calls.size();
+    files.push_back(std::move(file));
+  }
+  for (auto _ : state) {
+    for (const File& file : files) {
+      for (const auto& [node, callee] : file.calls) {
+        Resolution resolution = resolve_dotted_name(file.table, node, callee);
+        benchmark::DoNotOptimize(resolution);
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * call_count));
+}
+
+BENCHMARK(BM_ParseBench_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_BuildScopes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_ParseAndBuildScopes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_ResolveCalls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vorkel
+

@@ -1,0 +1,139 @@
+#include "query/resolver/resolve_name.h"
+
+#include <optional>
+#include <string>
+
+namespace vorkel {
+
+namespace {
+
+// A lookup result that points at the binding's target instead of copying it.
+struct Lookup {
+  Resolution::Kind kind = Resolution::Kind::Unbound;
+  const std::pmr::string* target = nullptr;
+};
+
+// The scope a lookup continues in: function-like scopes skip enclosing class bodies, while
+// a class body nested in a class body sees the outer one.
+std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
+  const Scope& scope = table.scopes()[index];
+  if (!scope.parent) return std::nullopt;
+  size_t parent = *scope.parent;
+  if (is_function_like(scope.kind)) {
+    while (table.scopes()[parent].kind == ScopeKind::Class) {
+      if (!table.scopes()[parent].parent) return std::nullopt;
+      parent = *table.scopes()[parent].parent;
+    }
+  }
+  return parent;
+}
+
+// The binding in effect at `position`: the latest one at or before it, the last made among
+// equal positions; null when every binding comes after the use.
+const Binding* chosen_binding(const std::pmr::vector<Binding>& bindings, uint64_t position) {
+  const Binding* chosen = nullptr;
+  for (const Binding& binding : bindings) {
+    if (binding.position <= position && (!chosen || binding.position >= chosen->position)) chosen = &binding;
+  }
+  return chosen;
+}
+
+bool has_earlier_import(const std::pmr::vector<Binding>& bindings, uint64_t position) {
+  for (const Binding& binding : bindings) {
+    if (binding.target && binding.position < position) return true;
+  }
+  return false;
+}
+
+Lookup lookup(const ScopeTable& table, size_t index, std::string_view name, uint64_t position) {
+  // Once a local binding (or a binding after the use) is met, the answer only depends on
+  // whether some import shows up further out: then the import is hidden (Local), else
+  // Unbound. That continuation is followed in this loop rather than by recursion.
+  bool hidden = false;
+  auto finish = [&](Lookup found) {
+    if (hidden && found.kind != Resolution::Kind::Unbound) return Lookup{Resolution::Kind::Local, nullptr};
+    return found;
+  };
+  std::optional<size_t> next = index;
+  while (next) {
+    size_t at = *next;
+    if (at != 0 && table.scopes()[at].globals.find(name) != table.scopes()[at].globals.end()) at = 0;
+    const Scope& scope = table.scopes()[at];
+    next = outward_scope(table, at);
+    if (scope.nonlocals.find(name) != scope.nonlocals.end()) continue;
+    auto it = scope.bindings.find(name);
+    if (it == scope.bindings.end()) continue;
+    const std::pmr::vector<Binding>& bindings = it->second;
+    const Binding* chosen = chosen_binding(bindings, position);
+    if (chosen && chosen->target) return finish(Lookup{Resolution::Kind::Resolved, &*chosen->target});
+    if (chosen && has_earlier_import(bindings, chosen->position)) return finish(Lookup{Resolution::Kind::Local, nullptr});
+    hidden = true;
+  }
+  return Lookup{};
+}
+
+bool is_plain_head(std::string_view head) {
+  if (head.empty()) return false;
+  for (char c : head) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string to_string(const Resolution& resolution) {
+  switch (resolution.kind) {
+    case Resolution::Kind::Resolved:
+      return "Resolved(" + resolution.qualified_name + ")";
+    case Resolution::Kind::Local:
+      return "Local";
+    case Resolution::Kind::Unbound:
+      break;
+  }
+  return "Unbound";
+}
+
+size_t innermost_scope(const ScopeTable& table, uint64_t position) {
+  size_t best = 0;
+  bool found = false;
+  uint64_t best_width = 0;
+  for (size_t i = 0; i < table.scopes().size(); ++i) {
+    const Scope& scope = table.scopes()[i];
+    if (position < scope.start_byte || position > scope.end_byte) continue;
+    uint64_t width = scope.end_byte - scope.start_byte;
+    if (!found || width < best_width) {
+      best = i;
+      best_width = width;
+      found = true;
+    }
+  }
+  return best;
+}
+
+Resolution lookup_name(const ScopeTable& table, size_t scope, std::string_view name, uint64_t position) {
+  if (scope >= table.scopes().size()) return Resolution::unbound();
+  Lookup found = lookup(table, scope, name, position);
+  if (found.kind == Resolution::Kind::Resolved) return Resolution::resolved(std::string(*found.target));
+  return Resolution{found.kind, {}};
+}
+
+Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, std::string_view text) {
+  size_t dot = text.find('.');
+  std::string_view head = text.substr(0, dot);
+  std::string_view rest = dot == std::string_view::npos ? std::string_view() : text.substr(dot);
+  if (!is_plain_head(head) || table.scopes().empty()) return Resolution::unbound();
+  Lookup found = lookup(table, innermost_scope(table, position), head, position);
+  if (found.kind != Resolution::Kind::Resolved) return Resolution{found.kind, {}};
+  std::string name;
+  name.reserve(found.target->size() + rest.size());
+  name.append(*found.target).append(rest);
+  return Resolution::resolved(std::move(name));
+}
+
+Resolution resolve_dotted_name(const ScopeTable& table, TSNode node, std::string_view text) {
+  return resolve_dotted_name_at(table, ts_node_start_byte(node), text);
+}
+
+}  // namespace vorkel
