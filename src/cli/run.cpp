@@ -8,6 +8,7 @@
 #include "base/os_error.h"
 #include "cli/command_line_parser.h"
 #include "cli/fd_stream.h"
+#include "cli/find_command.h"
 
 namespace vorkel {
 
@@ -20,9 +21,18 @@ int run_command_line(const std::vector<std::string>& args, const TerminalEnviron
     (to_out ? out : err) << exit->text.render(use_color(environment.color, terminal));
     return exit->status;
   }
-  // The subcommands come next; until they stand, a well-formed command line is refused.
-  err << "error: not implemented yet\n";
-  return 2;
+  const Cli& cli = std::get<Cli>(parsed);
+  Result<int> status = fail("not implemented yet");
+  if (const auto* find = std::get_if<CliCommand::Find>(&cli.command.value)) {
+    status = run_find_command(*find, out);
+  }
+  // check and test-rules come next; until they stand, they are refused as failures.
+  if (!status.ok()) {
+    // The one place where a command's failure is printed.
+    err << "error: " << status.error() << "\n";
+    return 2;
+  }
+  return *status;
 }
 
 int run(int argc, char** argv) {

@@ -63,7 +63,7 @@ std::string_view first_line(std::string_view text) {
 }
 
 Status collect_findings(TSNode node, std::string_view path, std::string_view source,
-                        const NodeMatcher& match, const RuleInfo& info,
+                        NodeMatcher match, const RuleInfo& info,
                         const std::vector<std::string_view>& lines,
                         std::vector<Finding>& findings) {
   // Both made on the first finding, then shared.
@@ -72,9 +72,9 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
   Cursor cursor(node);
   for (;;) {
     TSNode current = ts_tree_cursor_current_node(cursor.get());
-    std::vector<StringMap> sets = match(current);
-    TSPoint start = ts_node_start_point(current);
-    if (!sets.empty() && !(info.id && node_is_suppressed(lines, start.row, *info.id))) {
+    std::optional<StringMap> captures = match(current);
+    TSPoint start = captures ? ts_node_start_point(current) : TSPoint{};
+    if (captures && !(info.id && node_is_suppressed(lines, start.row, *info.id))) {
       if (!path_text) {
         path_text = lossy_utf8(path);
         source_valid = is_valid_utf8(source);
@@ -97,7 +97,7 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
       finding.severity = info.severity;
       finding.start_byte = start_byte;
       finding.end_byte = end_byte;
-      finding.captures = std::move(sets.front());
+      finding.captures = std::move(*captures);
       findings.push_back(std::move(finding));
     }
     // Next in pre-order: the first named child, else the next named sibling of the nearest

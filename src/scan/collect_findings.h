@@ -4,9 +4,11 @@
 
 #include <tree_sitter/api.h>
 
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/result.h"
@@ -15,10 +17,33 @@
 
 namespace vorkel {
 
-// The match result of the query at one node: one capture set per way it matches, empty when
-// it does not match. The runs bind the query evaluator with the file's source and scope
-// table; the walk takes only the first set.
-using NodeMatcher = std::function<std::vector<StringMap>(TSNode node)>;
+// Whether the query matches at one node, and if so its first capture set: the walk records
+// that set and nothing past it, so the matcher need not compute the others. The runs bind
+// the query evaluator with the file's source and scope table.
+//
+// Called at every named node of every file, so it is a plain function pointer and context
+// rather than an owning wrapper. It refers to the callable it was made from: pass it only as
+// a function argument, never keep it past the callable's life.
+class NodeMatcher {
+ public:
+  template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, NodeMatcher> &&
+             std::is_invocable_r_v<std::optional<StringMap>, F&, TSNode>)
+  NodeMatcher(F&& f)  // NOLINT: implicit, so lambdas can be passed directly
+      : target_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_(&invoke<std::remove_reference_t<F>>) {}
+
+  std::optional<StringMap> operator()(TSNode node) const { return call_(target_, node); }
+
+ private:
+  template <typename F>
+  static std::optional<StringMap> invoke(void* target, TSNode node) {
+    return (*static_cast<F*>(target))(node);
+  }
+
+  void* target_;
+  std::optional<StringMap> (*call_)(void*, TSNode);
+};
 
 // The first line of a node's text: cut after the first LF, drop that LF and a CR just before
 // it. A CR that no LF follows stays.
@@ -31,7 +56,7 @@ std::string_view first_line(std::string_view text);
 // a character; the walk stops there. Keeps its place with a tree cursor, so deeply nested
 // sources cannot exhaust the stack.
 Status collect_findings(TSNode node, std::string_view path, std::string_view source,
-                        const NodeMatcher& match, const RuleInfo& info,
+                        NodeMatcher match, const RuleInfo& info,
                         const std::vector<std::string_view>& lines,
                         std::vector<Finding>& findings);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tree_sitter/api.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,11 @@ class Parsed {
     return out;
   }
 
-  // Stands in for the query evaluator: every `call` node matches once, capturing nothing.
-  static std::vector<StringMap> match_calls(TSNode node) {
-    if (std::string_view(ts_node_type(node)) == "call") return {StringMap{}};
-    return {};
-  }
+  // Stands in for the query evaluator: every `call` node matches, capturing nothing.
+  static constexpr auto match_calls = [](TSNode node) -> std::optional<StringMap> {
+    if (std::string_view(ts_node_type(node)) == "call") return StringMap{};
+    return std::nullopt;
+  };
 
  private:
   std::string source_;
@@ -100,13 +101,13 @@ TEST(CollectFindings, PreOrderWithPositionsAndFirstLines) {
 
 TEST(CollectFindings, FillsEveryFieldFromTheNodeAndTheRule) {
   Parsed file("a = 1\nprint(a)\n");
-  NodeMatcher twice = [](TSNode node) -> std::vector<StringMap> {
-    if (std::string_view(ts_node_type(node)) != "call") return {};
-    return {StringMap{{"n", "first"}}, StringMap{{"n", "second"}}};
+  auto capture = [](TSNode node) -> std::optional<StringMap> {
+    if (std::string_view(ts_node_type(node)) != "call") return std::nullopt;
+    return StringMap{{"n", "first"}};
   };
   std::vector<Finding> out;
-  ASSERT_TRUE(file.walk(twice, kRule, out, "dir/\xff.py").ok());
-  ASSERT_EQ(out.size(), 1u);  // one finding per node, whatever the number of capture sets
+  ASSERT_TRUE(file.walk(capture, kRule, out, "dir/\xff.py").ok());
+  ASSERT_EQ(out.size(), 1u);
   Finding expected;
   expected.path = "dir/\xef\xbf\xbd.py";
   expected.line = 2;
@@ -129,9 +130,9 @@ TEST(CollectFindings, FillsEveryFieldFromTheNodeAndTheRule) {
 TEST(CollectFindings, VisitsNamedNodesOnlyAndAppends) {
   Parsed file("def f(a):  # note\n    return (a + 1)\n");
   std::vector<std::string> kinds;
-  NodeMatcher record = [&](TSNode node) {
+  auto record = [&](TSNode node) -> std::optional<StringMap> {
     kinds.push_back(ts_node_type(node));
-    return std::vector<StringMap>{};
+    return std::nullopt;
   };
   std::vector<Finding> out = {Finding{}};  // the walk appends to what is there
   ASSERT_TRUE(file.walk(record, {}, out).ok());

@@ -1,0 +1,140 @@
+#include "query/match.h"
+
+#include <utility>
+
+#include "query/condition.h"
+#include "query/python_grammar.h"
+#include "query/resolver/resolve_name.h"
+#include "query/syntax_walk.h"
+
+namespace vorkel {
+namespace {
+
+// The text of the node's field, tested with match_value.
+bool each_field_text_match(TSNode node, TSFieldId field, std::string_view source,
+                           const ValuePredicate& value, const CaptureSet& incoming,
+                           CaptureSink sink) {
+  TSNode child = ts_node_child_by_field_id(node, field);
+  if (ts_node_is_null(child)) return true;
+  return offer(match_node_text(child, source, value, incoming), sink);
+}
+
+}  // namespace
+
+bool each_query_match(TSNode node, std::string_view source, const Query& query,
+                      const ScopeTable& scopes, CaptureSink sink) {
+  if (!query.condition) return each_node_pattern_match(node, source, query.anchor, scopes, {}, sink);
+  const Condition& condition = *query.condition;
+  return each_node_pattern_match(node, source, query.anchor, scopes, {},
+                                 [&](CaptureSet&& anchor_set) {
+                                   return each_condition_match(node, source, condition, scopes,
+                                                               anchor_set, sink);
+                                 });
+}
+
+MatchResult match_query(TSNode node, std::string_view source, const Query& query,
+                        const ScopeTable& scopes) {
+  MatchResult result;
+  each_query_match(node, source, query, scopes, collect_into(result));
+  return result;
+}
+
+std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
+                                            const Query& query, const ScopeTable& scopes) {
+  std::optional<CaptureSet> first;
+  each_query_match(node, source, query, scopes, [&first](CaptureSet&& set) {
+    first = std::move(set);
+    return false;
+  });
+  return first;
+}
+
+bool each_node_pattern_match(TSNode node, std::string_view source, const NodePattern& pattern,
+                             const ScopeTable& scopes, const CaptureSet& incoming,
+                             CaptureSink sink) {
+  const PythonGrammar& grammar = python_grammar();
+  // The kind test comes first and costs one compare: this runs at every node of every file.
+  TSSymbol symbol = ts_node_symbol(node);
+  switch (pattern.kind) {
+    case PatternKind::Call: {
+      if (symbol != grammar.call) return true;
+      TSNode callee = ts_node_child_by_field_id(node, grammar.function);
+      if (ts_node_is_null(callee)) return true;
+      std::optional<std::string_view> text = node_text(callee, source);
+      if (!text) return true;
+      return each_resolved_name_match(node, scopes, pattern.value, *text, incoming, sink);
+    }
+    case PatternKind::Class:
+      if (symbol != grammar.class_definition) return true;
+      return each_field_text_match(node, grammar.name, source, pattern.value, incoming, sink);
+    case PatternKind::Function:
+      if (symbol != grammar.function_definition) return true;
+      return each_field_text_match(node, grammar.name, source, pattern.value, incoming, sink);
+    case PatternKind::Import:
+      if (symbol != grammar.import_statement && symbol != grammar.import_from_statement) {
+        return true;
+      }
+      return each_import_name_match(node, source, pattern.value, incoming, sink);
+    case PatternKind::Argument:
+      return true;
+  }
+  return true;
+}
+
+MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,
+                               const ScopeTable& scopes, const CaptureSet& incoming) {
+  MatchResult result;
+  each_node_pattern_match(node, source, pattern, scopes, incoming, collect_into(result));
+  return result;
+}
+
+bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
+                              std::string_view callee, const CaptureSet& incoming,
+                              CaptureSink sink) {
+  Resolution resolution = resolve_dotted_name(scopes, call, callee);
+  switch (resolution.kind) {
+    case Resolution::Kind::Resolved:
+      if (!offer(match_value(value, callee, incoming), sink)) return false;
+      return offer(match_value(value, resolution.qualified_name, incoming), sink);
+    case Resolution::Kind::Local:
+      // The local binding hides the import: an exact name would claim the imported thing.
+      if (value.kind == ValuePredicate::Kind::Exact) return true;
+      return offer(match_value(value, callee, incoming), sink);
+    case Resolution::Kind::Unbound:
+      return offer(match_value(value, callee, incoming), sink);
+  }
+  return true;
+}
+
+MatchResult match_resolved_name(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
+                                std::string_view callee, const CaptureSet& incoming) {
+  MatchResult result;
+  each_resolved_name_match(call, scopes, value, callee, incoming, collect_into(result));
+  return result;
+}
+
+bool each_import_name_match(TSNode statement, std::string_view source,
+                            const ValuePredicate& value, const CaptureSet& incoming,
+                            CaptureSink sink) {
+  NamedDescendants walk(statement);
+  while (std::optional<TSNode> node = walk.next()) {
+    if (!offer(match_node_text(*node, source, value, incoming), sink)) return false;
+  }
+  return true;
+}
+
+MatchResult match_import_names(TSNode statement, std::string_view source,
+                               const ValuePredicate& value, const CaptureSet& incoming) {
+  MatchResult result;
+  each_import_name_match(statement, source, value, incoming, collect_into(result));
+  return result;
+}
+
+std::optional<CaptureSet> match_node_text(TSNode node, std::string_view source,
+                                          const ValuePredicate& value, const CaptureSet& incoming) {
+  std::optional<std::string_view> text = node_text(node, source);
+  if (!text) return std::nullopt;
+  return match_value(value, *text, incoming);
+}
+
+}  // namespace vorkel

@@ -1,0 +1,63 @@
+#pragma once
+
+// In which ways a query, or one node pattern, matches at one syntax-tree node. Every
+// function only reads its arguments and never fails: a node of another kind, a missing
+// field or a text that cannot be taken from the source simply does not match. A Query is
+// only read, so many threads may match with one Query at once.
+//
+// Each collecting function has an each_* form that produces the same sets in the same
+// order into a CaptureSink and returns false when the sink stopped it.
+
+#include <tree_sitter/api.h>
+
+#include <optional>
+#include <string_view>
+
+#include "query/capture_sink.h"
+#include "query/query.h"
+#include "query/resolver/scope_table.h"
+#include "query/value_match.h"
+
+namespace vorkel {
+
+// The anchor at the node with no captures; with a condition, the condition evaluated at the
+// node once per anchor set, results concatenated in anchor order.
+MatchResult match_query(TSNode node, std::string_view source, const Query& query,
+                        const ScopeTable& scopes);
+bool each_query_match(TSNode node, std::string_view source, const Query& query,
+                      const ScopeTable& scopes, CaptureSink sink);
+// The first set of match_query, computing nothing past it: what a finding records.
+std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
+                                            const Query& query, const ScopeTable& scopes);
+
+// One pattern at one node. The kind is tested before any text is taken or any name
+// resolved. Call: the callee through match_resolved_name. Class, Function: the name.
+// Import: match_import_names. Argument patterns never match here (only in relationships).
+MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,
+                               const ScopeTable& scopes, const CaptureSet& incoming);
+bool each_node_pattern_match(TSNode node, std::string_view source, const NodePattern& pattern,
+                             const ScopeTable& scopes, const CaptureSet& incoming,
+                             CaptureSink sink);
+
+// A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
+// qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw
+// text. Unbound: the raw text.
+MatchResult match_resolved_name(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
+                                std::string_view callee, const CaptureSet& incoming);
+bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
+                              std::string_view callee, const CaptureSet& incoming,
+                              CaptureSink sink);
+
+// Every named node below an import statement, in pre-order, each whole text tested; one set
+// per success.
+MatchResult match_import_names(TSNode statement, std::string_view source,
+                               const ValuePredicate& value, const CaptureSet& incoming);
+bool each_import_name_match(TSNode statement, std::string_view source,
+                            const ValuePredicate& value, const CaptureSet& incoming,
+                            CaptureSink sink);
+
+// The node's whole text through match_value.
+std::optional<CaptureSet> match_node_text(TSNode node, std::string_view source,
+                                          const ValuePredicate& value, const CaptureSet& incoming);
+
+}  // namespace vorkel

@@ -1,0 +1,33 @@
+#pragma once
+
+// `find --replace`: every finding rewritten through one replacement template.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/result.h"
+#include "base/string_map.h"
+#include "rules/rule_config.h"
+#include "scan/finding.h"
+
+namespace vorkel {
+
+// What a rewrite did: edits written (summed over all files) and findings left alone because
+// their change is unsafe and unsafe changes were not allowed.
+struct ApplyCounts {
+  uint64_t applied = 0;
+  uint64_t skipped = 0;
+
+  bool operator==(const ApplyCounts&) const = default;
+};
+
+// Expands `change.replace` for every finding (captures first, then `variables`) before any
+// file is touched, then rewrites the files one by one in path-component order, the order of
+// file discovery, and stops at the first failure: files before it stay rewritten, files after
+// it are not touched. An unsafe change without `allow_unsafe` only counts the findings as
+// skipped. No findings: zero counts and nothing else. Fails with "change labels cannot be
+// empty", a template message or a file-edit message, each unchanged.
+Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, bool allow_unsafe,
+                                       const Change& change, const StringMap& variables);
+
+}  // namespace vorkel

@@ -1,0 +1,321 @@
+#include "scan/find_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/content_hash.h"
+#include "scan/file_discovery.h"
+#include "scan/results_key.h"
+#include "temp_dir.h"
+
+namespace vorkel {
+namespace {
+
+Query query_of(std::string_view text) {
+  Result<Query> query = parse_query(text, {});
+  EXPECT_TRUE(query.ok()) << query.error();
+  return query.ok() ? std::move(query).value() : Query{};
+}
+
+// A file with `count` print calls, one per line.
+std::string prints(int count) {
+  std::string source;
+  for (int i = 0; i < count; ++i) source += "print(" + std::to_string(i) + ")\n";
+  return source;
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ScanOptions cached_options() {
+  ScanOptions options;
+  options.cache_identity = "find|call:print|vars={}";
+  return options;
+}
+
+class FindRunTest : public ::testing::Test {
+ protected:
+  Result<std::vector<Finding>> run(const ScanOptions& options, const RuleInfo& info = {},
+                                   const std::string& root = "") {
+    return run_find(root.empty() ? dir_ : root, query_, options, info);
+  }
+  // "path-below-the-directory:line text" of each finding, in list order.
+  std::vector<std::string> found(const ScanOptions& options, const std::string& root = "") {
+    Result<std::vector<Finding>> findings = run(options, {}, root);
+    EXPECT_TRUE(findings.ok()) << findings.error();
+    return findings.ok() ? shown(*findings) : std::vector<std::string>{};
+  }
+  std::vector<std::string> shown(const std::vector<Finding>& findings) const {
+    std::vector<std::string> out;
+    for (const Finding& f : findings) {
+      std::string path = f.path.starts_with(dir_ + "/") ? f.path.substr(dir_.size() + 1) : f.path;
+      out.push_back(path + ":" + std::to_string(f.line) + " " + f.text);
+    }
+    return out;
+  }
+  std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
+  bool cache_exists() const { return std::filesystem::exists(cache_path()); }
+
+  test_files::TempDir temp_;
+  const std::string dir_ = temp_.path();
+  const Query query_ = query_of("call:print");
+};
+
+TEST_F(FindRunTest, MergeInFileOrderAndTheMaxMatchesCut) {
+  struct Case {
+    std::string name;
+    std::optional<uint64_t> max_matches;
+    std::string broken;  // a file made unparsable, or none
+    std::vector<std::string> expected;
+    std::string error;
+  };
+  const std::string all[] = {"a.py:1 print(0)", "b.py:1 print(0)", "b.py:2 print(1)",
+                             "b.py:3 print(2)", "c.py:1 print(0)"};
+  const Case cases[] = {
+      {"no limit", {}, "", {all[0], all[1], all[2], all[3], all[4], "c.py:2 print(1)",
+                            "c.py:3 print(2)", "c.py:4 print(3)", "c.py:5 print(4)"}, ""},
+      {"limit 0", 0, "", {}, ""},
+      {"limit 2 cuts inside the second file", 2, "", {all[0], all[1]}, ""},
+      {"limit 2 never looks at the third file", 2, "c.py", {all[0], all[1]}, ""},
+      {"limit reached exactly at a file's end", 4, "c.py", {all[0], all[1], all[2], all[3]}, ""},
+      {"limit past the error", 5, "c.py", {}, "c.py:1:5: invalid Python syntax: x = = 1"},
+      {"limit 0 still looks at the first file", 0, "a.py", {},
+       "a.py:1:5: invalid Python syntax: x = = 1"},
+      {"an error before any limit", {}, "b.py", {}, "b.py:1:5: invalid Python syntax: x = = 1"},
+  };
+  for (const Case& c : cases) {
+    temp_.write("a.py", prints(1));
+    temp_.write("b.py", prints(3));
+    temp_.write("c.py", prints(5));
+    if (!c.broken.empty()) temp_.write(c.broken, "x = = 1\n");
+    ScanOptions options;
+    options.max_matches = c.max_matches;
+    options.num_workers = 2;
+    Result<std::vector<Finding>> findings = run(options);
+    if (c.error.empty()) {
+      ASSERT_TRUE(findings.ok()) << c.name << ": " << findings.error();
+      EXPECT_EQ(shown(*findings), c.expected) << c.name;
+    } else {
+      ASSERT_FALSE(findings.ok()) << c.name;
+      EXPECT_EQ(findings.error(), dir_ + "/" + c.error) << c.name;
+    }
+  }
+}
+
+TEST_F(FindRunTest, FileOrderDoesNotDependOnTheWorkers) {
+  // Component order differs from byte order here: pkg/a.py comes before pkg-a.py.
+  std::vector<std::string> names;
+  for (int d = 0; d < 6; ++d) {
+    for (int f = 0; f < 40; ++f) {
+      std::string name = "pkg" + std::to_string(d) + "/m" + std::to_string(f) + ".py";
+      names.push_back(name);
+      temp_.write(name, prints((d * 7 + f) % 4));
+    }
+    temp_.write("pkg" + std::to_string(d) + "-a.py", prints(1));
+  }
+  ScanOptions options;
+  options.use_cache = false;
+  options.num_workers = 1;
+  std::vector<std::string> one = found(options);
+
+  // One worker gives the discovery order, lines in order within each file.
+  Result<FileSelector> selector = build_file_selector(dir_, {{}}, {}, false);
+  ASSERT_TRUE(selector.ok());
+  Result<std::vector<std::string>> files = discover_files(dir_, *selector);
+  ASSERT_TRUE(files.ok());
+  std::vector<std::string> expected;
+  for (const std::string& file : *files) {
+    std::string source = read(file);
+    int line = 0;
+    for (size_t at = 0; at < source.size(); at = source.find('\n', at) + 1, ++line)
+      expected.push_back(file.substr(dir_.size() + 1) + ":" + std::to_string(line + 1) +
+                         " print(" + std::to_string(line) + ")");
+  }
+  EXPECT_EQ(one, expected);
+
+  for (uint64_t workers : {2, 8}) {
+    options.num_workers = workers;
+    EXPECT_EQ(found(options), one) << workers << " workers";
+  }
+}
+
+TEST_F(FindRunTest, CacheHitsChangesAndRoots) {
+  temp_.write("a.py", prints(1));
+  temp_.write("b.py", prints(2));
+  ScanOptions options = cached_options();
+  EXPECT_EQ(found(options), (std::vector<std::string>{"a.py:1 print(0)", "b.py:1 print(0)",
+                                                      "b.py:2 print(1)"}));
+  ASSERT_TRUE(cache_exists());
+
+  // Findings no parse could give, stored out of order: a hit must take them as they are,
+  // only sorted.
+  ResultCache cache = load_cache(dir_);
+  std::string key = find_results_key(*options.cache_identity, dir_, options);
+  std::vector<Finding>& stored = cache.data.files.at("a.py").results.at(key);
+  ASSERT_EQ(stored.size(), 1u);
+  Finding later = stored[0];
+  later.line = 9;
+  later.text = "from the cache, second";
+  stored[0].line = 3;
+  stored[0].text = "from the cache, first";
+  stored.insert(stored.begin(), later);
+  ASSERT_TRUE(save_cache(cache).ok());
+  const std::vector<std::string> warm = {"a.py:3 from the cache, first",
+                                         "a.py:9 from the cache, second", "b.py:1 print(0)",
+                                         "b.py:2 print(1)"};
+  EXPECT_EQ(found(options), warm);
+
+  // A changed file is matched again; the unchanged one still comes from the cache.
+  temp_.write("b.py", "x = 1\n" + prints(1));
+  EXPECT_EQ(found(options), (std::vector<std::string>{"a.py:3 from the cache, first",
+                                                      "a.py:9 from the cache, second",
+                                                      "b.py:2 print(0)"}));
+
+  // Another spelling of the root is another request: matched afresh, stored beside the first.
+  std::string other_root = dir_ + "/.";
+  EXPECT_EQ(found(options, other_root),
+            (std::vector<std::string>{"./a.py:1 print(0)", "./b.py:2 print(0)"}));
+  ResultCache after = load_cache(dir_);
+  EXPECT_EQ(after.data.files.at("a.py").results.size(), 2u);
+  EXPECT_EQ(found(options).front(), warm.front());
+}
+
+TEST_F(FindRunTest, EmptyFileListStillPrunesAndWritesTheCache) {
+  temp_.write("notes.txt", "print(1)\n");
+  EXPECT_TRUE(found(cached_options()).empty());
+  EXPECT_EQ(read(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
+
+  // A file that is gone loses this request's results; another request's entry stays.
+  ScanOptions options = cached_options();
+  ResultCache cache = load_cache(dir_);
+  std::string key = find_results_key(*options.cache_identity, dir_, options);
+  store_results(cache, "gone.py", "cbf29ce48422232584222325cbf29ce4", key, {});
+  store_results(cache, "kept.py", "cbf29ce48422232584222325cbf29ce4", "other request", {});
+  ASSERT_TRUE(save_cache(cache).ok());
+  EXPECT_TRUE(found(options).empty());
+  ResultCache after = load_cache(dir_);
+  EXPECT_EQ(after.data.files.size(), 1u);
+  EXPECT_EQ(after.data.files.count("kept.py"), 1u);
+}
+
+TEST_F(FindRunTest, CacheIsNeitherReadNorWrittenWhenOff) {
+  temp_.write("a.py", prints(1));
+  struct Case {
+    std::string name;
+    ScanOptions options;
+  };
+  ScanOptions no_cache = cached_options();
+  no_cache.use_cache = false;
+  ScanOptions limited = cached_options();
+  limited.max_matches = 10;
+  ScanOptions anonymous = cached_options();
+  anonymous.cache_identity.reset();
+  const Case cases[] = {{"use_cache off", no_cache},
+                        {"max_matches", limited},
+                        {"no cache identity", anonymous}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(found(c.options), (std::vector<std::string>{"a.py:1 print(0)"})) << c.name;
+    EXPECT_FALSE(cache_exists()) << c.name;
+  }
+  // A stored finding is not taken either.
+  ASSERT_EQ(found(cached_options()).size(), 1u);
+  ResultCache cache = load_cache(dir_);
+  for (auto& [key, findings] : cache.data.files.at("a.py").results) findings.front().text = "stale";
+  ASSERT_TRUE(save_cache(cache).ok());
+  std::string saved = read(cache_path());
+  for (const Case& c : cases) {
+    EXPECT_EQ(found(c.options), (std::vector<std::string>{"a.py:1 print(0)"})) << c.name;
+    EXPECT_EQ(read(cache_path()), saved) << c.name;
+  }
+}
+
+TEST_F(FindRunTest, FailedRunSavesNothing) {
+  temp_.write("a.py", prints(1));
+  temp_.write("b.py", "def f(:\n");
+  Result<std::vector<Finding>> findings = run(cached_options());
+  ASSERT_FALSE(findings.ok());
+  EXPECT_EQ(findings.error(), dir_ + "/b.py:1:7: invalid Python syntax: def f(:");
+  EXPECT_FALSE(cache_exists());
+}
+
+TEST_F(FindRunTest, UnwritableCacheLeavesTheFindingsAlone) {
+  temp_.write("a.py", prints(1));
+  // The temporary file's name is taken by a directory, so the save fails.
+  temp_.mkdir(".vorkel-cache.json.tmp");
+  EXPECT_EQ(found(cached_options()), (std::vector<std::string>{"a.py:1 print(0)"}));
+  EXPECT_FALSE(cache_exists());
+}
+
+TEST_F(FindRunTest, RuleInfoReachesTheFindings) {
+  temp_.write("a.py", "print(1)  # vorkel: ignore\n\nprint(2)\n");
+  temp_.write("b.py", "# vorkel: ignore-file no-print\nprint(3)\n");
+  const RuleInfo info{"no-print", "avoid print", "error"};
+  Result<std::vector<Finding>> findings = run(cached_options(), info);
+  ASSERT_TRUE(findings.ok()) << findings.error();
+  ASSERT_EQ(shown(*findings), (std::vector<std::string>{"a.py:3 print(2)"}));
+  EXPECT_EQ(findings->front().rule_id, "no-print");
+  EXPECT_EQ(findings->front().message, "avoid print");
+  EXPECT_EQ(findings->front().severity, "error");
+  // Without an id the markers do nothing.
+  EXPECT_EQ(found(ScanOptions{}).size(), 3u);
+}
+
+TEST_F(FindRunTest, SelectionAppliesBeforeMatching) {
+  temp_.write("src/a.py", prints(1));
+  temp_.write("tests/t.py", "x = = 1\n");
+  temp_.write("build/gen.py", prints(1));
+  ScanOptions options;
+  options.include = {"src/**", "tests/**", "build/**"};
+  options.required = {{"**/a.py", "**/gen.py"}};
+  options.exclude = {"build/**"};
+  EXPECT_EQ(found(options), (std::vector<std::string>{"src/a.py:1 print(0)"}));
+}
+
+TEST(FindInFile, FileErrors) {
+  test_files::TempDir temp;
+  temp.write("bad.py", "x = '\xff'\n");
+  temp.write("good.py", "print(1)\n");
+  Query query = query_of("call:print");
+  RuleInfo info;
+  FindContext context{nullptr, nullptr, &query, &info};
+  struct Case {
+    std::string name;
+    bool parser_made;
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"parser creation failed", false, "good.py", "failed to load Python grammar: broken"},
+      {"parser creation failed, file missing", false, "missing.py",
+       "failed to load Python grammar: broken"},
+      {"missing file", true, "missing.py",
+       "could not read " + (temp / "missing.py") + ": No such file or directory (os error 2)"},
+      {"not UTF-8", true, "bad.py",
+       "could not read " + (temp / "bad.py") + ": stream did not contain valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    Result<PythonParser> parser =
+        c.parser_made ? new_python_parser() : Result<PythonParser>(fail("failed to load Python grammar: broken"));
+    Result<FindFileResult> result = find_in_file(context, parser, temp / c.file);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
+  }
+  Result<PythonParser> parser = new_python_parser();
+  Result<FindFileResult> result = find_in_file(context, parser, temp / "good.py");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->file_key, "");  // no cache loaded
+  EXPECT_EQ(result->hash, content_hash("print(1)\n"));
+  EXPECT_EQ(result->findings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorkel

@@ -1,0 +1,40 @@
+#pragma once
+
+// One file matched against one query (find, rule self-tests) or against several rules at
+// once (check): parse, build the scope table, walk the tree, sort. Everything made here is
+// dropped before returning, except the findings.
+
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "query/python_parser.h"
+#include "query/query.h"
+#include "rules/compiled_rule.h"
+#include "scan/finding.h"
+
+namespace vorkel {
+
+// One rule picked for one file: the query to run and what the findings say about the rule.
+// Borrows its CompiledRule.
+struct SelectedRule {
+  const CompiledRule* compiled = nullptr;
+  RuleInfo info;
+};
+
+// The file's findings in finding order, or the parse error of `source` (also when a
+// "vorkel: ignore-file" line covers the rule), or the walk's UTF-8 error. `path` is raw
+// bytes, shown lossily. The parser is the caller's and is reused across calls.
+Result<std::vector<Finding>> match_file(PythonParser& parser, std::string_view path,
+                                        std::string_view source, const Query& query,
+                                        const RuleInfo& info);
+
+// One list per rule, in the order of `rules`, each in finding order; one parse and one scope
+// table serve all rules (also when `rules` is empty, so the file's syntax is still checked).
+// The first error ends the call and drops every list.
+Result<std::vector<std::vector<Finding>>> match_file_rules(PythonParser& parser,
+                                                           std::string_view path,
+                                                           std::string_view source,
+                                                           const std::vector<SelectedRule>& rules);
+
+}  // namespace vorkel
