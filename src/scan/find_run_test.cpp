@@ -112,7 +112,7 @@ TEST_F(FindRunTest, MergeInFileOrderAndTheMaxMatchesCut) {
 }
 
 TEST_F(FindRunTest, FileOrderDoesNotDependOnTheWorkers) {
-  // Component order differs from byte order here: pkg/a.py comes before pkg-a.py.
+  // Component order differs from byte order here: pkg0/m0.py comes before pkg0-a.py.
   std::vector<std::string> names;
   for (int d = 0; d < 6; ++d) {
     for (int f = 0; f < 40; ++f) {
@@ -169,6 +169,8 @@ TEST_F(FindRunTest, CacheHitsChangesAndRoots) {
   stored[0].text = "from the cache, first";
   stored.insert(stored.begin(), later);
   ASSERT_TRUE(save_cache(cache).ok());
+  // Written again with the same content: only the content decides.
+  temp_.write("a.py", prints(1));
   const std::vector<std::string> warm = {"a.py:3 from the cache, first",
                                          "a.py:9 from the cache, second", "b.py:1 print(0)",
                                          "b.py:2 print(1)"};
