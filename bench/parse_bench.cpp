@@ -1,4 +1,5 @@
-// Parsing and scope building over a corpus of Python files, in MB/s of source.
+// Parsing and scope building over a corpus of Python files, in MB/s of source, and the tree
+// walk that evaluates a query at every named node, measured against them.
 //
 //   VORKEL_BENCH_CORPUS=PATH[:PATH...] vorkel_bench --benchmark_filter=ParseBench
 //
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "query/match.h"
 #include "query/python_parser.h"
+#include "query/query.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/resolve_name.h"
+#include "query/syntax_walk.h"
 
 namespace vorkel {
 namespace {
@@ -176,10 +180,103 @@ void BM_ParseBench_ResolveCalls(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * call_count));
 }
 
+// The query at every named node of a file, as the find run walks it; counts the nodes with
+// at least one match.
+size_t match_every_node(TSNode root, std::string_view source, const Query& query,
+                        const ScopeTable& table) {
+  size_t matches = !match_query(root, source, query, table).empty();
+  NamedDescendants walk(root);
+  while (std::optional<TSNode> node = walk.next()) {
+    matches += !match_query(*node, source, query, table).empty();
+  }
+  return matches;
+}
+
+struct ParsedFile {
+  std::string_view source;
+  SyntaxTree tree;
+  ScopeTable table;
+};
+
+std::vector<ParsedFile> parse_corpus(const Corpus& corpus) {
+  auto parser = new_python_parser();
+  std::vector<ParsedFile> files;
+  for (const std::string& source : corpus.sources) {
+    SyntaxTree tree = parse_source(*parser, "bench.py", source).value();
+    ScopeTable table = build_scopes(tree.root(), source);
+    files.push_back(ParsedFile{source, std::move(tree), std::move(table)});
+  }
+  return files;
+}
+
+// The walk over every named node with no query: the floor under every query.
+void BM_ParseBench_WalkNamedNodes(benchmark::State& state) {
+  if (!have_corpus(state)) return;
+  std::vector<ParsedFile> files = parse_corpus(corpus());
+  size_t nodes = 0;
+  for (auto _ : state) {
+    for (const ParsedFile& file : files) {
+      NamedDescendants walk(file.tree.root());
+      for (nodes += 1; walk.next(); ++nodes) {
+      }
+    }
+  }
+  set_bytes(state, corpus());
+  state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(state.iterations());
+}
+
+// The walk with a query over trees parsed beforehand: what matching adds to parse + scopes.
+void BM_ParseBench_MatchWalk(benchmark::State& state, const char* text) {
+  if (!have_corpus(state)) return;
+  Result<Query> query = parse_query(text, {});
+  if (!query.ok()) {
+    state.SkipWithError(query.error().c_str());
+    return;
+  }
+  std::vector<ParsedFile> files = parse_corpus(corpus());
+  size_t matches = 0;
+  for (auto _ : state) {
+    for (const ParsedFile& file : files) {
+      matches += match_every_node(file.tree.root(), file.source, *query, file.table);
+    }
+  }
+  set_bytes(state, corpus());
+  state.counters["matches"] = static_cast<double>(matches) / static_cast<double>(state.iterations());
+}
+
+// Parse + scopes + the walk with a query: the whole per-file work of a find run.
+void BM_ParseBench_ParseScopesAndMatch(benchmark::State& state, const char* text) {
+  if (!have_corpus(state)) return;
+  Result<Query> query = parse_query(text, {});
+  if (!query.ok()) {
+    state.SkipWithError(query.error().c_str());
+    return;
+  }
+  auto parser = new_python_parser();
+  for (auto _ : state) {
+    for (const std::string& source : corpus().sources) {
+      auto tree = parse_source(*parser, "bench.py", source);
+      ScopeTable table = build_scopes(tree->root(), source);
+      benchmark::DoNotOptimize(match_every_node(tree->root(), source, *query, table));
+    }
+  }
+  set_bytes(state, corpus());
+}
+
 BENCHMARK(BM_ParseBench_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBench_BuildScopes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBench_ParseAndBuildScopes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBench_ResolveCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBench_WalkNamedNodes)->Unit(benchmark::kMillisecond);
+
+#define VORKEL_MATCH_BENCHMARKS(name, text)                                                \
+  BENCHMARK_CAPTURE(BM_ParseBench_MatchWalk, name, text)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_ParseBench_ParseScopesAndMatch, name, text)->Unit(benchmark::kMillisecond)
+
+VORKEL_MATCH_BENCHMARKS(call_print, "call:print");
+VORKEL_MATCH_BENCHMARKS(call_any, "call:*");
+VORKEL_MATCH_BENCHMARKS(call_capture_with_argument, "call:$f AND argument:0:$a");
+VORKEL_MATCH_BENCHMARKS(function_with_call, "function:* AND call:print");
 
 }  // namespace
 }  // namespace vorkel

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "query/match.h"
-#include "query/match_testing.h"
+#include "match_testing.h"
 #include "small_stack.h"
 
 namespace vorkel {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "query/match_testing.h"
+#include "match_testing.h"
 
 namespace vorkel {
 namespace {

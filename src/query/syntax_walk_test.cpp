@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "query/match_testing.h"
+#include "match_testing.h"
 #include "query/python_grammar.h"
 
 namespace vorkel {

@@ -14,6 +14,38 @@
 
 namespace vorkel {
 
+namespace {
+
+// Takes the outcomes in file order: the first error ends the merge; each file's findings are
+// stored under the results key (when there are a cache and a key; the file's key then goes
+// into `seen`) and appended; reaching `max_matches` cuts the total and stops, so later
+// outcomes are never looked at. Takes the outcomes over and drops them on return, so they
+// are not held while the cache is saved.
+Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResult>> outcomes,
+                                                 ResultCache* cache,
+                                                 const std::string* results_key,
+                                                 std::set<std::string>& seen,
+                                                 std::optional<uint64_t> max_matches) {
+  std::vector<Finding> total;
+  for (Result<FindFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) return std::move(outcome).take_error();
+    FindFileResult& file = *outcome;
+    if (cache && results_key) {
+      store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
+      seen.insert(std::move(file.file_key));
+    }
+    total.insert(total.end(), std::make_move_iterator(file.findings.begin()),
+                 std::make_move_iterator(file.findings.end()));
+    if (max_matches && total.size() >= *max_matches) {
+      total.resize(*max_matches);
+      break;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
 Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonParser>& parser,
                                     const std::string& path) {
   if (!parser.ok()) return fail(parser.error());
@@ -71,24 +103,12 @@ Result<std::vector<Finding>> run_find(const std::string& root, const Query& quer
                       &info};
   std::vector<Result<FindFileResult>> outcomes = parallel_find_files(**pool, *files, context);
 
-  bool storing = cache && results_key;
   std::set<std::string> seen;
-  std::vector<Finding> total;
-  for (Result<FindFileResult>& outcome : outcomes) {
-    if (!outcome.ok()) return std::move(outcome).take_error();
-    FindFileResult& file = *outcome;
-    if (storing) {
-      seen.insert(file.file_key);
-      store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
-    }
-    total.insert(total.end(), std::make_move_iterator(file.findings.begin()),
-                 std::make_move_iterator(file.findings.end()));
-    if (options.max_matches && total.size() >= *options.max_matches) {
-      total.resize(*options.max_matches);
-      break;
-    }
-  }
-  if (storing) {
+  Result<std::vector<Finding>> total =
+      merge_find_outcomes(std::move(outcomes), cache ? &*cache : nullptr,
+                          results_key ? &*results_key : nullptr, seen, options.max_matches);
+  if (!total.ok()) return total;
+  if (cache && results_key) {
     prune_cache(*cache, *results_key, seen);
     // The findings stand whether or not the cache could be written.
     (void)save_cache(*cache);
