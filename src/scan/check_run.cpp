@@ -17,6 +17,41 @@
 #include "scan/results_key.h"
 
 namespace vorkel {
+namespace {
+
+// Takes the outcomes in file order: the first error ends the merge; each rule's fresh
+// findings are stored under its results key and every chosen rule's seen set gets the file
+// (when there is a cache); each file's findings are put in place order and appended. Takes
+// the outcomes over and drops them on return, so they are not held while the cache is saved.
+Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileResult>> outcomes,
+                                                  ResultCache* cache,
+                                                  const std::vector<std::string>& results_keys,
+                                                  std::vector<std::set<std::string>>& seen) {
+  std::vector<Finding> total;
+  for (Result<CheckFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) return std::move(outcome).take_error();
+    CheckFileResult& file = *outcome;
+    std::vector<Finding> file_findings;
+    for (RuleResults& record : file.results) {
+      if (cache) {
+        seen[record.rule_index].insert(file.file_key);
+        if (record.fresh) {
+          store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
+                        record.findings);
+        }
+      }
+      file_findings.insert(file_findings.end(), std::make_move_iterator(record.findings.begin()),
+                           std::make_move_iterator(record.findings.end()));
+    }
+    // Stable, so the findings of several rules at one place stay in rule order.
+    sort_findings(file_findings);
+    total.insert(total.end(), std::make_move_iterator(file_findings.begin()),
+                 std::make_move_iterator(file_findings.end()));
+  }
+  return total;
+}
+
+}  // namespace
 
 std::string check_base_directory(const std::string& root) {
   struct stat info;
@@ -138,35 +173,17 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
                        &*rules};
   std::vector<Result<CheckFileResult>> outcomes = parallel_check_files(**pool, *files, context);
 
-  std::vector<Finding> total;
-  for (Result<CheckFileResult>& outcome : outcomes) {
-    if (!outcome.ok()) return std::move(outcome).take_error();
-    CheckFileResult& file = *outcome;
-    std::vector<Finding> file_findings;
-    for (RuleResults& record : file.results) {
-      if (cache) {
-        seen[record.rule_index].insert(file.file_key);
-        if (record.fresh) {
-          store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
-                        record.findings);
-        }
-      }
-      file_findings.insert(file_findings.end(), std::make_move_iterator(record.findings.begin()),
-                           std::make_move_iterator(record.findings.end()));
-    }
-    // Stable, so the findings of several rules at one place stay in rule order.
-    sort_findings(file_findings);
-    total.insert(total.end(), std::make_move_iterator(file_findings.begin()),
-                 std::make_move_iterator(file_findings.end()));
-  }
+  Result<std::vector<Finding>> total =
+      merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, seen);
+  if (!total.ok()) return total;
 
   if (cache) {
     for (size_t i = 0; i < rules->size(); ++i) prune_cache(*cache, results_keys[i], seen[i]);
     // The findings stand whether or not the cache could be written.
     (void)save_cache(*cache);
   }
-  if (options.max_matches && total.size() >= *options.max_matches)
-    total.resize(*options.max_matches);
+  if (options.max_matches && total->size() >= *options.max_matches)
+    total->resize(*options.max_matches);
   return total;
 }
 
