@@ -6,6 +6,7 @@
 
 #include "base/string_map.h"
 #include "base/text.h"
+#include "cli/search_options.h"
 #include "query/query.h"
 #include "report/report.h"
 #include "rewrite/find_replacements.h"
@@ -38,14 +39,9 @@ Result<StringMap> variable_map(const std::vector<std::pair<std::string, std::str
 }
 
 ScanOptions scan_options(const FindCommand& command, std::string cache_identity) {
-  ScanOptions options;
-  options.include = command.search.include;
-  options.exclude = command.search.exclude;
-  options.changed = command.search.changed;
-  options.max_matches = command.search.max_matches;
-  options.num_workers = command.search.num_workers;
+  ScanOptions options = search_scan_options(command.search);
   // The cache keeps no byte ranges or captures, and a rewrite needs both.
-  options.use_cache = !command.search.no_cache && !command.replace;
+  if (command.replace) options.use_cache = false;
   options.cache_identity = std::move(cache_identity);
   return options;
 }

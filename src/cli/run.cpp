@@ -6,9 +6,11 @@
 #include <variant>
 
 #include "base/os_error.h"
+#include "cli/check_command.h"
 #include "cli/command_line_parser.h"
 #include "cli/fd_stream.h"
 #include "cli/find_command.h"
+#include "cli/test_rules_command.h"
 
 namespace vorkel {
 
@@ -22,11 +24,14 @@ int run_command_line(const std::vector<std::string>& args, const TerminalEnviron
     return exit->status;
   }
   const Cli& cli = std::get<Cli>(parsed);
-  Result<int> status = fail("not implemented yet");
+  Result<int> status = 0;
   if (const auto* find = std::get_if<CliCommand::Find>(&cli.command.value)) {
     status = run_find_command(*find, out);
+  } else if (const auto* check = std::get_if<CliCommand::Check>(&cli.command.value)) {
+    status = run_check_command(*check, out);
+  } else if (const auto* test_rules = std::get_if<CliCommand::TestRules>(&cli.command.value)) {
+    status = run_test_rules_command(*test_rules, out, err);
   }
-  // check and test-rules come next; until they stand, they are refused as failures.
   if (!status.ok()) {
     // The one place where a command's failure is printed.
     err << "error: " << status.error() << "\n";

@@ -1,26 +1,14 @@
 #include "rewrite/find_replacements.h"
 
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "base/text.h"
-#include "rewrite/file_edit.h"
+#include "rewrite/edits_by_file.h"
 #include "rewrite/replacement_template.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 namespace {
-
-struct ComponentOrder {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return path_components_less(a, b);
-  }
-};
-
-// Two path texts with the same components name one file, so their edits land in one list
-// and are checked for overlap together rather than applied over each other's offsets.
-using EditsByFile = std::map<std::string, std::vector<Edit>, ComponentOrder>;
 
 Status check_label(const Change& change) {
   if (is_blank(change.label)) return fail("change labels cannot be empty");
@@ -46,11 +34,9 @@ Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, boo
     edits[finding.path].push_back(Edit{std::move(*text), finding.start_byte, finding.end_byte});
   }
 
-  for (auto& [path, file_edits] : edits) {
-    Result<size_t> applied = apply_file_edits(path, file_edits);
-    if (!applied.ok()) return std::move(applied).take_error();
-    counts.applied += *applied;
-  }
+  Result<uint64_t> applied = apply_edits_by_file(edits);
+  if (!applied.ok()) return std::move(applied).take_error();
+  counts.applied = *applied;
   return counts;
 }
 

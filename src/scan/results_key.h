@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "rules/compiled_rule.h"
 #include "scan/scan_options.h"
 
 namespace vorkel {
@@ -16,5 +19,15 @@ namespace vorkel {
 // rendered.
 std::string find_results_key(std::string_view identity, std::string_view root,
                              const ScanOptions& options);
+
+// One rule's key in a check run:
+// "resolver-v1|check|{id}|{query}|{message}|{severity}|vars={}|root={}|include={}|
+// rule_include={}|exclude={}|rule_exclude={}". Everything that can change the rule's findings
+// enters it: the rule's texts unchanged, its merged variables, the root as given (lossy
+// UTF-8), the `--include` patterns, the rule's include, the run's combined excludes
+// (`--exclude`, then the configuration's) and the rule's exclude.
+std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
+                           const ScanOptions& options,
+                           const std::vector<std::string>& combined_excludes);
 
 }  // namespace vorkel

@@ -1,0 +1,74 @@
+#include "rewrite/rule_changes.h"
+
+#include <utility>
+
+#include "base/text.h"
+#include "rewrite/edits_by_file.h"
+#include "rewrite/replacement_template.h"
+#include "rules/compile_rule.h"
+#include "scan/check_run.h"
+
+namespace vorkel {
+
+std::vector<std::pair<std::string, RuleChangeEntry>> collect_rule_changes(
+    const std::vector<CompiledRule>& rules) {
+  std::vector<std::pair<std::string, RuleChangeEntry>> entries;
+  for (const CompiledRule& compiled : rules) {
+    const Rule& rule = *compiled.rule;
+    if (rule.change) entries.emplace_back(rule.id, RuleChangeEntry{&*rule.change, &compiled.variables});
+  }
+  return entries;
+}
+
+RuleChangeIndex build_rule_change_index(const std::vector<CompiledRule>& rules) {
+  RuleChangeIndex index;
+  for (auto& [id, entry] : collect_rule_changes(rules)) index.insert_or_assign(id, entry);
+  return index;
+}
+
+Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, bool allow_unsafe,
+                                       const RuleChangeIndex& index) {
+  ApplyCounts counts;
+  if (findings.empty() || index.empty()) return counts;
+
+  EditsByFile edits;
+  for (const Finding& finding : findings) {
+    if (!finding.rule_id) continue;
+    auto found = index.find(*finding.rule_id);
+    if (found == index.end()) continue;
+    const Change& change = *found->second.change;
+    if (is_blank(change.label)) return fail("change labels cannot be empty");
+    if (change.safety == ChangeSafety::Unsafe && !allow_unsafe) {
+      ++counts.skipped;
+      continue;
+    }
+    Result<std::string> text =
+        expand_replacement(change.replace, *found->second.variables, finding.captures);
+    if (!text.ok()) return std::move(text).take_error();
+    edits[finding.path].push_back(Edit{std::move(*text), finding.start_byte, finding.end_byte});
+  }
+
+  Result<uint64_t> applied = apply_edits_by_file(edits);
+  if (!applied.ok()) return std::move(applied).take_error();
+  counts.applied = *applied;
+  return counts;
+}
+
+Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,
+                             const ScanOptions& options, bool allow_unsafe) {
+  Result<std::vector<CompiledRule>> rules = compile_rules(config);
+  if (!rules.ok()) return std::move(rules).take_error();
+
+  // Cached findings lack the byte ranges and captures a rewrite needs.
+  ScanOptions uncached = options;
+  uncached.use_cache = false;
+  Result<std::vector<Finding>> findings = run_check(root, config, uncached);
+  if (!findings.ok()) return std::move(findings).take_error();
+
+  Result<ApplyCounts> counts =
+      apply_rule_changes(*findings, allow_unsafe, build_rule_change_index(*rules));
+  if (!counts.ok()) return std::move(counts).take_error();
+  return FixOutcome{std::move(*findings), counts->applied, counts->skipped};
+}
+
+}  // namespace vorkel

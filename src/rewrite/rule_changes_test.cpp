@@ -1,0 +1,244 @@
+#include "rewrite/rule_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/file_io.h"
+#include "rules/compile_rule.h"
+#include "temp_dir.h"
+
+namespace vorkel {
+namespace {
+
+using test_files::TempDir;
+
+std::string contents(const std::string& path) {
+  Result<std::string> data = read_file_bytes(path);
+  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
+}
+
+Rule rule(std::string id, std::string query, std::optional<Change> change = {}) {
+  Rule r;
+  r.id = std::move(id);
+  r.query = std::move(query);
+  r.message = "m";
+  r.change = std::move(change);
+  return r;
+}
+
+Change safe(std::string replace) { return Change{"fix", std::move(replace), ChangeSafety::Safe}; }
+Change unsafe(std::string replace) {
+  return Change{"fix", std::move(replace), ChangeSafety::Unsafe};
+}
+
+TEST(FixCheck, RewritesThroughEachRulesChange) {
+  struct Case {
+    std::string name;
+    std::vector<Rule> rules;
+    StringMap variables;  // the configuration's
+    bool allow_unsafe = false;
+    std::optional<uint64_t> max_matches;
+    ApplyCounts counts;
+    std::string a;  // a.py afterwards
+    std::string b;  // b/c.py afterwards
+  };
+  const std::string a = "old(1)\nold(2)\nkeep(3)\n";
+  const std::string b = "old(4)\n";
+  const Case cases[] = {
+      {"a safe change; the rule's variables over the configuration's",
+       {[] {
+         Rule r = rule("r", "call:old", safe("${new}($x)"));
+         r.variables = {{"x", "0"}};
+         return r;
+       }()},
+       {{"new", "fresh"}, {"x", "9"}},
+       false,
+       {},
+       {3, 0},
+       "fresh(0)\nfresh(0)\nkeep(3)\n",
+       "fresh(0)\n"},
+      {"a rule without a change is passed over; others still apply",
+       {rule("plain", "call:old"), rule("k", "call:keep", safe("kept()"))},
+       {},
+       false,
+       {},
+       {1, 0},
+       "old(1)\nold(2)\nkept()\n",
+       b},
+      {"unsafe without --allow-unsafe counts each finding, even with an undefined variable",
+       {rule("u", "call:old", unsafe("$undefined"))},
+       {},
+       false,
+       {},
+       {0, 3},
+       a,
+       b},
+      {"unsafe with --allow-unsafe is applied",
+       {rule("u", "call:old", unsafe("new()"))},
+       {},
+       true,
+       {},
+       {3, 0},
+       "new()\nnew()\nkeep(3)\n",
+       "new()\n"},
+      {"only the findings kept by --max-matches are rewritten",
+       {rule("r", "call:old", safe("new()"))},
+       {},
+       false,
+       2,
+       {2, 0},
+       "new()\nnew()\nkeep(3)\n",
+       b},
+  };
+  for (const Case& c : cases) {
+    TempDir temp;
+    temp.write("a.py", a);
+    temp.write("b/c.py", b);
+    RuleFile config;
+    config.variables = c.variables;
+    config.rules = c.rules;
+    ScanOptions options;
+    options.max_matches = c.max_matches;
+    Result<FixOutcome> outcome = fix_check(temp.path(), config, options, c.allow_unsafe);
+    ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error();
+    EXPECT_EQ(outcome->applied, c.counts.applied) << c.name;
+    EXPECT_EQ(outcome->skipped, c.counts.skipped) << c.name;
+    EXPECT_EQ(contents(temp / "a.py"), c.a) << c.name;
+    EXPECT_EQ(contents(temp / "b/c.py"), c.b) << c.name;
+    // The cache is neither read nor written by a fix.
+    EXPECT_FALSE(std::filesystem::exists(temp / ".vorkel-cache.json")) << c.name;
+  }
+}
+
+TEST(FixCheck, FindingsAreThoseFoundBeforeTheRewrite) {
+  TempDir temp;
+  temp.write("a.py", "x = 1\nold(1)\n");
+  RuleFile config;
+  config.rules = {rule("r", "call:old", safe("new(\n)"))};
+  Result<FixOutcome> outcome = fix_check(temp.path(), config, {}, false);
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  ASSERT_EQ(outcome->findings.size(), 1u);
+  EXPECT_EQ(outcome->findings[0].line, 2u);
+  EXPECT_EQ(outcome->findings[0].text, "old(1)");
+  EXPECT_EQ(outcome->findings[0].rule_id, "r");
+  EXPECT_EQ(contents(temp / "a.py"), "x = 1\nnew(\n)\n");
+}
+
+TEST(FixCheck, Failures) {
+  struct Case {
+    std::string name;
+    std::vector<Rule> rules;
+    std::string error;  // after the directory's path has been cut out
+    std::string a;      // a.py afterwards
+    std::string b;      // b.py afterwards
+  };
+  const std::string a = "old(1)\n";
+  const std::string b = "old(2)\nold(3)\n";
+  const Case cases[] = {
+      {"a rule that does not compile",
+       {rule("ok", "call:old", safe("new()")), rule("bad", "")},
+       "rule `bad`: the query cannot be empty",
+       a,
+       b},
+      {"a blank label, whatever the safety",
+       {rule("r", "call:old", Change{" \t", "new()", ChangeSafety::Unsafe})},
+       "change labels cannot be empty",
+       a,
+       b},
+      {"a template failure, before any file is touched",
+       {rule("ok", "call:old", safe("new()")), rule("bad", "call:old", safe("$nope"))},
+       "replacement variable `$nope` is not defined",
+       a,
+       b},
+      {"two rules changing one node: files before it stay rewritten",
+       {rule("one", "call:old", safe("x()")), rule("two", "call:old", safe("y()"))},
+       "a.py has overlapping changes at bytes 0..6 and 0..6",
+       a,
+       b},
+      {"a result that does not parse: that file keeps its content",
+       {rule("r", "call:old", safe("new("))},
+       "a.py:1:1: invalid Python syntax: new(",
+       a,
+       b},
+  };
+  for (const Case& c : cases) {
+    TempDir temp;
+    temp.write("a.py", a);
+    temp.write("b.py", b);
+    RuleFile config;
+    config.rules = c.rules;
+    Result<FixOutcome> outcome = fix_check(temp.path(), config, {}, false);
+    ASSERT_FALSE(outcome.ok()) << c.name;
+    std::string error = outcome.error();
+    if (std::string prefix = temp.path() + "/"; error.starts_with(prefix))
+      error = error.substr(prefix.size());
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(contents(temp / "a.py"), c.a) << c.name;
+    EXPECT_EQ(contents(temp / "b.py"), c.b) << c.name;
+  }
+}
+
+TEST(FixCheck, FilesAreRewrittenInDiscoveryOrderUpToTheFirstFailure) {
+  TempDir temp;
+  // Discovery order: d/x.py, d-e.py, z.py (byte order would put d-e.py first).
+  temp.write("d/x.py", "old(1)\n");
+  temp.write("d-e.py", "gone(old(2))\n");
+  temp.write("z.py", "old(3)\n");
+  RuleFile config;
+  config.rules = {rule("r", "call:old", safe("new()")), rule("g", "call:gone", safe("x()"))};
+  Result<FixOutcome> outcome = fix_check(temp.path(), config, {}, false);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error(), temp / "d-e.py" + " has overlapping changes at bytes 0..12 and 5..11");
+  EXPECT_EQ(contents(temp / "d/x.py"), "new()\n");
+  EXPECT_EQ(contents(temp / "d-e.py"), "gone(old(2))\n");
+  EXPECT_EQ(contents(temp / "z.py"), "old(3)\n");
+}
+
+TEST(ApplyRuleChanges, FindingsWithoutAChangeAreNeitherAppliedNorSkipped) {
+  Rule with_change = rule("c", "call:x", unsafe("y"));
+  RuleFile config;
+  config.rules = {with_change, rule("plain", "call:x")};
+  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
+  ASSERT_TRUE(compiled.ok());
+  RuleChangeIndex index = build_rule_change_index(*compiled);
+  ASSERT_EQ(index.size(), 1u);
+
+  Finding no_rule;
+  no_rule.path = "missing.py";
+  Finding plain = no_rule;
+  plain.rule_id = "plain";
+  Finding changed = no_rule;
+  changed.rule_id = "c";
+  Result<ApplyCounts> counts = apply_rule_changes({no_rule, plain, changed, changed}, false, index);
+  ASSERT_TRUE(counts.ok()) << counts.error();
+  EXPECT_EQ(*counts, (ApplyCounts{0, 2}));
+
+  // An empty index or no findings: nothing at all, not even a file read.
+  EXPECT_EQ(*apply_rule_changes({plain}, true, {}), (ApplyCounts{0, 0}));
+  EXPECT_EQ(*apply_rule_changes({}, true, index), (ApplyCounts{0, 0}));
+}
+
+TEST(RuleChangeIndex, TheLaterOfTwoRulesWithOneIdWins) {
+  RuleFile config;
+  config.rules = {rule("same", "call:a", safe("first")), rule("other", "call:b"),
+                  rule("same", "call:c", safe("second"))};
+  std::vector<CompiledRule> compiled;
+  for (const Rule& r : config.rules) {
+    Result<CompiledRule> one = compile_rule(config, r);
+    ASSERT_TRUE(one.ok());
+    compiled.push_back(std::move(*one));
+  }
+  std::vector<std::pair<std::string, RuleChangeEntry>> entries = collect_rule_changes(compiled);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].second.change->replace, "first");
+  RuleChangeIndex index = build_rule_change_index(compiled);
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index.at("same").change->replace, "second");
+  EXPECT_EQ(index.at("same").variables, &compiled[2].variables);
+}
+
+}  // namespace
+}  // namespace vorkel

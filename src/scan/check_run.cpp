@@ -1,0 +1,190 @@
+#include "scan/check_run.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "base/content_hash.h"
+#include "base/file_io.h"
+#include "base/text.h"
+#include "rules/compile_rule.h"
+#include "scan/file_discovery.h"
+#include "scan/path_components.h"
+#include "scan/results_key.h"
+
+namespace vorkel {
+namespace {
+
+// Takes the outcomes in file order: the first error ends the merge; each rule's fresh
+// findings are stored under its results key and every chosen rule's seen set gets the file
+// (when there is a cache); each file's findings are put in place order and appended. Takes
+// the outcomes over and drops them on return, so they are not held while the cache is saved.
+Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileResult>> outcomes,
+                                                  ResultCache* cache,
+                                                  const std::vector<std::string>& results_keys,
+                                                  std::vector<std::set<std::string>>& seen) {
+  std::vector<Finding> total;
+  for (Result<CheckFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) return std::move(outcome).take_error();
+    CheckFileResult& file = *outcome;
+    std::vector<Finding> file_findings;
+    for (RuleResults& record : file.results) {
+      if (cache) {
+        seen[record.rule_index].insert(file.file_key);
+        if (record.fresh) {
+          store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
+                        record.findings);
+        }
+      }
+      file_findings.insert(file_findings.end(), std::make_move_iterator(record.findings.begin()),
+                           std::make_move_iterator(record.findings.end()));
+    }
+    // Stable, so the findings of several rules at one place stay in rule order.
+    sort_findings(file_findings);
+    total.insert(total.end(), std::make_move_iterator(file_findings.begin()),
+                 std::make_move_iterator(file_findings.end()));
+  }
+  return total;
+}
+
+}  // namespace
+
+std::string check_base_directory(const std::string& root) {
+  struct stat info;
+  bool is_file = ::stat(root.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return is_file ? parent_path(root) : root;
+}
+
+std::vector<size_t> selected_rule_indices(const std::vector<FileSelector>& selectors,
+                                          std::string_view relative_path) {
+  std::vector<size_t> indices;
+  for (size_t i = 0; i < selectors.size(); ++i) {
+    if (is_selected(selectors[i], relative_path)) indices.push_back(i);
+  }
+  return indices;
+}
+
+std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,
+                                              const std::vector<CompiledRule>& rules) {
+  std::vector<SelectedRule> selected;
+  selected.reserve(indices.size());
+  for (size_t index : indices) {
+    const CompiledRule& compiled = rules[index];
+    const Rule& rule = *compiled.rule;
+    selected.push_back(SelectedRule{&compiled, RuleInfo{rule.id, rule.message, rule.severity}});
+  }
+  return selected;
+}
+
+void zip_rule_results(const std::vector<size_t>& indices,
+                      std::vector<std::vector<Finding>> findings, std::vector<RuleResults>& out) {
+  for (size_t i = 0; i < indices.size() && i < findings.size(); ++i) {
+    out.push_back(RuleResults{std::move(findings[i]), indices[i], /*fresh=*/true});
+  }
+}
+
+Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonParser>& parser,
+                                   const std::string& path) {
+  if (!parser.ok()) return fail(parser.error());
+  std::optional<std::string> relative = strip_path_prefix(path, *context.base_directory);
+  std::string_view display = relative ? std::string_view(*relative) : std::string_view(path);
+
+  Result<std::string> source = read_text_file(path);
+  if (!source.ok()) return fail("could not read " + lossy_utf8(path) + ": " + source.error());
+
+  CheckFileResult result;
+  result.hash = content_hash(*source);
+  if (context.cache) result.file_key = cache_file_key(*context.cache, path);
+
+  std::vector<size_t> chosen = selected_rule_indices(*context.selectors, display);
+  std::vector<size_t> pending;
+  for (size_t index : chosen) {
+    std::optional<std::vector<Finding>> cached;
+    if (context.cache) {
+      cached = lookup_results(*context.cache, result.file_key, result.hash,
+                              (*context.results_keys)[index]);
+    }
+    if (!cached) {
+      pending.push_back(index);
+      continue;
+    }
+    // A cache file written by hand or by another version may hold another order.
+    sort_findings(*cached);
+    result.results.push_back(RuleResults{std::move(*cached), index, /*fresh=*/false});
+  }
+
+  // Parsed also when nothing is pending: a syntax error fails the run whatever the cache
+  // holds and whichever rules chose the file.
+  Result<std::vector<std::vector<Finding>>> matched =
+      match_file_rules(*parser, path, *source, selected_rule_infos(pending, *context.rules));
+  if (!matched.ok()) return std::move(matched).take_error();
+  zip_rule_results(pending, std::move(matched).value(), result.results);
+  std::stable_sort(result.results.begin(), result.results.end(),
+                   [](const RuleResults& a, const RuleResults& b) {
+                     return a.rule_index < b.rule_index;
+                   });
+  return result;
+}
+
+std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
+                                                          const std::vector<std::string>& files,
+                                                          const CheckContext& context) {
+  return parallel_map(
+      pool, files.size(), [] { return new_python_parser(); },
+      [&](Result<PythonParser>& parser, size_t index) {
+        return check_file(context, parser, files[index]);
+      });
+}
+
+Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& config,
+                                       const ScanOptions& options) {
+  Result<std::vector<CompiledRule>> rules = compile_rules(config);
+  if (!rules.ok()) return std::move(rules).take_error();
+
+  std::vector<std::string> combined_excludes = options.exclude;
+  combined_excludes.insert(combined_excludes.end(), config.exclude.begin(), config.exclude.end());
+
+  Result<FileSelector> selector =
+      build_file_selector(root, {options.include}, combined_excludes, options.changed);
+  if (!selector.ok()) return std::move(selector).take_error();
+  Result<std::vector<std::string>> files = discover_files(root, *selector);
+  if (!files.ok()) return std::move(files).take_error();
+
+  Result<std::vector<FileSelector>> selectors =
+      build_rule_selectors(root, options.include, combined_excludes, *rules);
+  if (!selectors.ok()) return std::move(selectors).take_error();
+  std::vector<std::string> results_keys;
+  results_keys.reserve(rules->size());
+  for (const CompiledRule& rule : *rules)
+    results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
+
+  std::optional<ResultCache> cache;
+  if (options.use_cache && !options.changed && !options.max_matches) cache = load_cache(root);
+  std::vector<std::set<std::string>> seen(rules->size());
+  std::string base_directory = check_base_directory(root);
+
+  Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
+  if (!pool.ok()) return std::move(pool).take_error();
+  CheckContext context{&base_directory, cache ? &*cache : nullptr, &*selectors, &results_keys,
+                       &*rules};
+  std::vector<Result<CheckFileResult>> outcomes = parallel_check_files(**pool, *files, context);
+
+  Result<std::vector<Finding>> total =
+      merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, seen);
+  if (!total.ok()) return total;
+
+  if (cache) {
+    for (size_t i = 0; i < rules->size(); ++i) prune_cache(*cache, results_keys[i], seen[i]);
+    // The findings stand whether or not the cache could be written.
+    (void)save_cache(*cache);
+  }
+  if (options.max_matches && total->size() >= *options.max_matches)
+    total->resize(*options.max_matches);
+  return total;
+}
+
+}  // namespace vorkel

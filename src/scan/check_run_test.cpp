@@ -1,0 +1,323 @@
+#include "scan/check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/content_hash.h"
+#include "rules/compile_rule.h"
+#include "scan/results_key.h"
+#include "temp_dir.h"
+
+namespace vorkel {
+namespace {
+
+Rule rule(std::string id, std::string query, std::vector<std::string> include = {},
+          std::vector<std::string> exclude = {}) {
+  Rule r;
+  r.id = std::move(id);
+  r.query = std::move(query);
+  r.message = "avoid " + r.id;
+  r.include = std::move(include);
+  r.exclude = std::move(exclude);
+  return r;
+}
+
+class CheckRunTest : public ::testing::Test {
+ protected:
+  // "path-below-the-directory:line:column rule-id", in list order.
+  std::vector<std::string> shown(const std::vector<Finding>& findings) const {
+    std::vector<std::string> out;
+    for (const Finding& f : findings) {
+      std::string path = f.path.starts_with(dir_ + "/") ? f.path.substr(dir_.size() + 1) : f.path;
+      out.push_back(path + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + " " +
+                    f.rule_id.value_or("-"));
+    }
+    return out;
+  }
+  std::vector<std::string> found(const RuleFile& config, const ScanOptions& options = {},
+                                 const std::string& root = "") {
+    Result<std::vector<Finding>> findings = run_check(root.empty() ? dir_ : root, config, options);
+    EXPECT_TRUE(findings.ok()) << findings.error();
+    return findings.ok() ? shown(*findings) : std::vector<std::string>{};
+  }
+  std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
+
+  test_files::TempDir temp_;
+  const std::string dir_ = temp_.path();
+};
+
+TEST_F(CheckRunTest, EachRuleLooksAtTheFilesItsPatternsChoose) {
+  // a/b.py is listed before a-b.py (component order) although it is larger in byte order.
+  temp_.write("a-b.py", "print(1)\n");
+  temp_.write("a/b.py", "x = 1\nprint(2)\n");
+  temp_.write("tests/t.py", "print(3)\neval(4)\n");
+  temp_.write("gen/g.py", "print(5)\n");
+
+  RuleFile config;
+  config.exclude = {"gen/**"};
+  config.rules = {rule("no-print", "call:print", {}, {"tests/**"}),
+                  rule("no-eval", "call:eval", {"tests/**"})};
+
+  const std::vector<std::string> expected = {"a/b.py:2:1 no-print", "a-b.py:1:1 no-print",
+                                             "tests/t.py:2:1 no-eval"};
+  EXPECT_EQ(found(config), expected);
+
+  ScanOptions only_tests;
+  only_tests.include = {"tests/**"};
+  EXPECT_EQ(found(config, only_tests), std::vector<std::string>{"tests/t.py:2:1 no-eval"});
+
+  ScanOptions no_a;
+  no_a.exclude = {"a/**"};
+  EXPECT_EQ(found(config, no_a),
+            (std::vector<std::string>{"a-b.py:1:1 no-print", "tests/t.py:2:1 no-eval"}));
+}
+
+TEST_F(CheckRunTest, FindingsCarryTheRuleAndHonourItsSuppressionComments) {
+  temp_.write("m.py",
+              "print(1)  # vorkel: ignore no-print\n"
+              "\n"
+              "print(2)  # vorkel: ignore other\n");
+  RuleFile config;
+  Rule r = rule("no-print", "call:print");
+  r.severity = "error";
+  config.rules = {r};
+  Result<std::vector<Finding>> findings = run_check(dir_, config, {});
+  ASSERT_TRUE(findings.ok()) << findings.error();
+  ASSERT_EQ(findings->size(), 1u);
+  const Finding& f = findings->front();
+  EXPECT_EQ(f.line, 3u);
+  EXPECT_EQ(f.rule_id, "no-print");
+  EXPECT_EQ(f.message, "avoid no-print");
+  EXPECT_EQ(f.severity, "error");
+  EXPECT_EQ(f.text, "print(2)");
+}
+
+TEST_F(CheckRunTest, FindingsOfAFileAreInPlaceOrderWithRulesAtOnePlaceInRuleOrder) {
+  temp_.write("m.py", "eval(1)\nprint(2)\n");
+  RuleFile config;
+  // Configuration order, not id order, decides between rules at one place.
+  config.rules = {rule("z-print", "call:print"), rule("any-call", "call:*"),
+                  rule("a-print", "call:print"), rule("eval", "call:eval")};
+  const std::vector<std::string> expected = {"m.py:1:1 any-call", "m.py:1:1 eval",
+                                             "m.py:2:1 z-print", "m.py:2:1 any-call",
+                                             "m.py:2:1 a-print"};
+  EXPECT_EQ(found(config), expected);
+}
+
+TEST_F(CheckRunTest, RootGivenAsAFileChoosesRulesByTheFileName) {
+  temp_.write("pkg/mod.py", "print(1)\n");
+  temp_.write("pkg/other.py", "print(2)\n");
+  RuleFile config;
+  config.rules = {rule("mod-only", "call:print", {"mod.py"}),
+                  rule("nested", "call:print", {"pkg/mod.py"})};
+  std::vector<std::string> expected = {"pkg/mod.py:1:1 mod-only"};
+  EXPECT_EQ(found(config, {}, temp_ / "pkg/mod.py"), expected);
+}
+
+TEST_F(CheckRunTest, Failures) {
+  const std::string huge = "a" + std::string(150000, '?');
+  struct Case {
+    std::string name;
+    std::vector<Rule> rules;
+    std::string broken_file;  // written with a syntax error when not empty
+    std::optional<uint64_t> max_matches;
+    std::string error;  // after the directory's path has been cut out
+  };
+  const Case cases[] = {
+      {"the first rule that does not compile, in rule order",
+       {rule("ok", "call:print"), rule("bad", ""), rule("worse", "nonsense:x")},
+       "",
+       {},
+       "rule `bad`: the query cannot be empty"},
+      {"an invalid pattern in a rule's include, though no file would meet it",
+       {rule("ok", "call:print"), rule("pattern", "call:print", {huge})},
+       "",
+       {},
+       "invalid path pattern `" + huge + "`: Compiled regex exceeds size limit of 10485760 bytes."},
+      {"a syntax error in a file that no rule chooses",
+       {rule("only-src", "call:print", {"src/**"})},
+       "z.py",
+       {},
+       "z.py:1:1: invalid Python syntax: print(("},
+      {"a syntax error in the last file, though max-matches is already met",
+       {rule("p", "call:print")},
+       "z.py",
+       1,
+       "z.py:1:1: invalid Python syntax: print(("},
+  };
+  for (const Case& c : cases) {
+    test_files::TempDir temp;
+    temp.write("a.py", "print(1)\n");
+    if (!c.broken_file.empty()) temp.write(c.broken_file, "print((\n");
+    RuleFile config;
+    config.rules = c.rules;
+    ScanOptions options;
+    options.max_matches = c.max_matches;
+    Result<std::vector<Finding>> findings = run_check(temp.path(), config, options);
+    ASSERT_FALSE(findings.ok()) << c.name;
+    std::string error = findings.error();
+    if (std::string prefix = temp.path() + "/"; error.starts_with(prefix))
+      error = error.substr(prefix.size());
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(temp / ".vorkel-cache.json")) << c.name;
+  }
+}
+
+TEST_F(CheckRunTest, MaxMatchesCutsTheTotalInFileOrder) {
+  temp_.write("a/b.py", "x = 1\n");
+  temp_.write("a-b.py", "print(1)\nprint(2)\n");
+  temp_.write("c.py", "print(3)\n");
+  RuleFile config;
+  config.rules = {rule("p", "call:print")};
+  for (uint64_t max : {0, 1, 2, 5}) {
+    ScanOptions options;
+    options.max_matches = max;
+    std::vector<std::string> all = {"a-b.py:1:1 p", "a-b.py:2:1 p", "c.py:1:1 p"};
+    all.resize(std::min<size_t>(max, all.size()));
+    EXPECT_EQ(found(config, options), all) << max;
+  }
+  EXPECT_FALSE(std::filesystem::exists(cache_path()));
+}
+
+// The cache holds each rule's findings per file under the rule's own key; a hit is used in
+// place of the rule's walk, so planting a different finding shows whether the cache was read.
+TEST_F(CheckRunTest, CachedFindingsArePerRuleAndPrunedPerRule) {
+  temp_.write("a.py", "print(1)\neval(2)\n");
+  temp_.write("tests/t.py", "print(3)\n");
+  RuleFile config;
+  config.rules = {rule("no-print", "call:print"), rule("no-eval", "call:eval", {"a.py"}),
+                  rule("nowhere", "call:print", {"none/**"})};
+  const std::vector<std::string> cold = {"a.py:1:1 no-print", "a.py:2:1 no-eval",
+                                         "tests/t.py:1:1 no-print"};
+  EXPECT_EQ(found(config), cold);
+
+  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
+  ASSERT_TRUE(compiled.ok());
+  ScanOptions options;
+  std::vector<std::string> keys;
+  for (const CompiledRule& r : *compiled) keys.push_back(rule_cache_key(r, dir_, options, {}));
+
+  ResultCache cache = load_cache(dir_);
+  ASSERT_EQ(cache.data.files.size(), 2u);
+  CachedFile& a = cache.data.files.at("a.py");
+  EXPECT_EQ(a.results.size(), 2u);
+  ASSERT_TRUE(a.results.count(keys[1]));
+  EXPECT_EQ(cache.data.files.at("tests/t.py").results.size(), 1u);
+
+  // Plant a finding under no-eval's key, and stale entries: one for a rule that chooses no
+  // file, one for a file that no longer exists.
+  a.results[keys[1]][0].line = 40;
+  a.results[keys[2]] = {};
+  cache.data.files["gone.py"] = CachedFile{a.hash, {{keys[0], {}}}};
+  ASSERT_TRUE(save_cache(cache).ok());
+
+  // Out of line order in the cache, in order in the result.
+  const std::vector<std::string> warm = {"a.py:1:1 no-print", "a.py:40:1 no-eval",
+                                         "tests/t.py:1:1 no-print"};
+  EXPECT_EQ(found(config), warm);
+  ResultCache pruned = load_cache(dir_);
+  EXPECT_FALSE(pruned.data.files.count("gone.py"));
+  EXPECT_FALSE(pruned.data.files.at("a.py").results.count(keys[2]));
+  EXPECT_EQ(pruned.data.files.at("a.py").results.size(), 2u);
+
+  // A changed message is another key, so the planted finding is not used.
+  config.rules[1].message = "changed";
+  std::vector<std::string> recomputed = cold;
+  EXPECT_EQ(found(config), recomputed);
+
+  // Without the cache the planted finding is never seen.
+  EXPECT_EQ(found(config, ScanOptions{.use_cache = false}), recomputed);
+}
+
+TEST_F(CheckRunTest, AFileChosenByNoRuleLosesItsCachedResults) {
+  temp_.write("a.py", "print(1)\n");
+  temp_.write("b.py", "print(2)\n");
+  RuleFile config;
+  config.rules = {rule("p", "call:print", {"a.py"})};
+  EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});
+  ResultCache cache = load_cache(dir_);
+  ASSERT_EQ(cache.data.files.size(), 1u);
+  // An entry for b.py under the rule's key, as a run before the include was added left it.
+  const CachedFile& a = cache.data.files.at("a.py");
+  ASSERT_EQ(a.results.size(), 1u);
+  cache.data.files["b.py"] = CachedFile{"0", {{a.results.begin()->first, {}}}};
+  ASSERT_TRUE(save_cache(cache).ok());
+
+  EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});
+  EXPECT_FALSE(load_cache(dir_).data.files.count("b.py"));
+}
+
+// Cached findings save a rule's walk, never the parse: a file whose every chosen rule is cached
+// still fails the run when it does not parse.
+TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
+  temp_.write("a.py", "print(1)\n");
+  RuleFile config;
+  config.rules = {rule("p", "call:print")};
+  EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});
+
+  const std::string broken = "print((\n";
+  temp_.write("a.py", broken);
+  ResultCache cache = load_cache(dir_);
+  CachedFile& a = cache.data.files.at("a.py");
+  a.hash = content_hash(broken);
+  ASSERT_TRUE(save_cache(cache).ok());
+
+  Result<std::vector<Finding>> findings = run_check(dir_, config, {});
+  ASSERT_FALSE(findings.ok());
+  EXPECT_EQ(findings.error(), temp_ / "a.py" + ":1:1: invalid Python syntax: print((");
+}
+
+TEST(RuleCacheKey, EveryPartInItsPlace) {
+  RuleFile config;
+  config.variables = {{"name", "os"}, {"shared", "config"}};
+  Rule plain = rule("no-print", "call:print");
+  plain.message = "avoid print";
+  Rule patterned = rule("r", "call:$name", {"src/**"}, {"t\"x"});
+  patterned.message = "m";
+  patterned.severity = "error";
+  patterned.variables = {{"shared", "rule"}};
+
+  RuleFile none;
+  Result<CompiledRule> plain_compiled = compile_rule(none, plain);
+  ASSERT_TRUE(plain_compiled.ok());
+  EXPECT_EQ(rule_cache_key(*plain_compiled, "src", {}, {}),
+            "resolver-v1|check|no-print|call:print|avoid print|warning|vars={}|root=src|"
+            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]");
+
+  config.rules = {patterned};
+  Result<CompiledRule> compiled = compile_rule(config, config.rules[0]);
+  ASSERT_TRUE(compiled.ok()) << compiled.error();
+  ScanOptions options;
+  options.include = {"a"};
+  options.exclude = {"cli"};
+  EXPECT_EQ(rule_cache_key(*compiled, "./d\xff", options, {"cli", "conf"}),
+            "resolver-v1|check|r|call:$name|m|error|"
+            "vars={\"name\": \"os\", \"shared\": \"rule\"}|root=./d\xef\xbf\xbd|"
+            "include=[\"a\"]|rule_include=[\"src/**\"]|exclude=[\"cli\", \"conf\"]|"
+            "rule_exclude=[\"t\\\"x\"]");
+}
+
+TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {
+  RuleFile config;
+  config.rules = {rule("a", "call:x", {"*.py"}), rule("b", "call:x", {"src/**"}),
+                  rule("c", "call:x")};
+  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
+  ASSERT_TRUE(compiled.ok());
+  Result<std::vector<FileSelector>> selectors = build_rule_selectors(".", {}, {}, *compiled);
+  ASSERT_TRUE(selectors.ok());
+  EXPECT_EQ(selected_rule_indices(*selectors, "m.py"), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(selected_rule_indices(*selectors, "src/m.py"), (std::vector<size_t>{1, 2}));
+
+  std::vector<SelectedRule> infos = selected_rule_infos({2, 0}, *compiled);
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(infos[0].compiled, &(*compiled)[2]);
+  EXPECT_EQ(infos[0].info.id, "c");
+  EXPECT_EQ(infos[1].info.message, "avoid a");
+  EXPECT_EQ(infos[1].info.severity, "warning");
+}
+
+}  // namespace
+}  // namespace vorkel

@@ -1,0 +1,331 @@
+// End-to-end tests of `vorkel check` and `vorkel test-rules`: a rule configuration in a
+// pyproject.toml or a rule file, reports, statuses, suppression comments, --fix with its
+// summary line, and the error line with status 2, as a user of the built program sees them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "binary_runner.h"
+
+namespace vorkel {
+namespace {
+
+using testing::BinaryCase;
+using testing::BinaryResult;
+using testing::BinaryRunner;
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kPyProject = R"toml([project]
+name = "demo"
+
+[tool.vorkel]
+exclude = ["build/**"]
+
+[[tool.vorkel.rules]]
+id = "no-print"
+query = "call:print"
+message = "use logging"
+
+[[tool.vorkel.rules]]
+id = "no-eval"
+query = "call:eval"
+message = "eval is unsafe"
+severity = "error"
+exclude = ["tests/**"]
+)toml";
+
+// src/pkg/util.py is listed before src/pkg-extra.py: files go component by component.
+const Files kTree = {
+    {"pyproject.toml", kPyProject},
+    {"src/app.py",
+     "print(\"start\")\n"
+     "eval(\"1\")  # vorkel: ignore no-print\n"
+     "print(1)  # vorkel: ignore no-print\n"},
+    {"src/pkg/util.py", "def helper():\n    return eval(\"2\")\n"},
+    {"src/pkg-extra.py", "print('extra')\n"},
+    {"src/tests/t.py", "eval(\"3\")\n"},
+    {"src/build/gen.py", "print('generated')\n"},
+    {"clean/ok.py", "x = 1\n"},
+};
+
+const std::string kText =
+    "src/app.py:1:1: [warning/no-print] use logging: print(\"start\")\n"
+    "src/app.py:2:1: [error/no-eval] eval is unsafe: eval(\"1\")\n"
+    "src/pkg/util.py:2:12: [error/no-eval] eval is unsafe: eval(\"2\")\n"
+    "src/pkg-extra.py:1:1: [warning/no-print] use logging: print('extra')\n";
+
+const std::string kJson = R"json([
+  {
+    "path": "src/app.py",
+    "line": 1,
+    "column": 1,
+    "text": "print(\"start\")",
+    "rule_id": "no-print",
+    "message": "use logging",
+    "severity": "warning"
+  },
+  {
+    "path": "src/app.py",
+    "line": 2,
+    "column": 1,
+    "text": "eval(\"1\")",
+    "rule_id": "no-eval",
+    "message": "eval is unsafe",
+    "severity": "error"
+  },
+  {
+    "path": "src/pkg/util.py",
+    "line": 2,
+    "column": 12,
+    "text": "eval(\"2\")",
+    "rule_id": "no-eval",
+    "message": "eval is unsafe",
+    "severity": "error"
+  },
+  {
+    "path": "src/pkg-extra.py",
+    "line": 1,
+    "column": 1,
+    "text": "print('extra')",
+    "rule_id": "no-print",
+    "message": "use logging",
+    "severity": "warning"
+  }
+]
+)json";
+
+const std::string kInfoRules = R"toml(
+[[rules]]
+id = "hint"
+query = "call:print"
+message = "just so you know"
+severity = "info"
+)toml";
+
+TEST(CheckBinary, ReportsAndStatus) {
+  const BinaryCase cases[] = {
+      {"text", {"check", "src"}, kText, "", 1},
+      {"json", {"check", "src", "--format", "json"}, kJson, "", 1},
+      {"jsonl",
+       {"check", "src/pkg", "--format", "jsonl"},
+       R"j({"path":"src/pkg/util.py","line":2,"column":12,"text":"eval(\"2\")",)j"
+       R"j("rule_id":"no-eval","message":"eval is unsafe","severity":"error"})j" "\n",
+       "", 1},
+      {"quiet keeps the status", {"check", "src", "--quiet"}, "", "", 1},
+      {"no findings", {"check", "clean"}, "", "", 0},
+      {"no findings as json", {"check", "clean", "--format", "json"}, "[]\n", "", 0},
+      {"include", {"check", "src", "--include", "pkg/**"},
+       "src/pkg/util.py:2:12: [error/no-eval] eval is unsafe: eval(\"2\")\n", "", 1},
+      {"exclude", {"check", "src", "--exclude", "app.py", "--exclude", "pkg/**"},
+       "src/pkg-extra.py:1:1: [warning/no-print] use logging: print('extra')\n", "", 1},
+      {"max matches", {"check", "src", "--max-matches", "2", "--no-cache"},
+       "src/app.py:1:1: [warning/no-print] use logging: print(\"start\")\n"
+       "src/app.py:2:1: [error/no-eval] eval is unsafe: eval(\"1\")\n",
+       "", 1},
+      {"a file as PATH", {"check", "src/pkg-extra.py"},
+       "src/pkg-extra.py:1:1: [warning/no-print] use logging: print('extra')\n", "", 1},
+      {"a rule file with --rules; info findings still give status 1",
+       {"check", "src/pkg-extra.py", "--rules", "info.toml"},
+       "src/pkg-extra.py:1:1: [info/hint] just so you know: print('extra')\n", "", 1},
+      {"allow-unsafe without fix changes nothing", {"check", "src", "--allow-unsafe"}, kText,
+       "", 1},
+      {"four workers", {"check", "src", "--num-workers", "4"}, kText, "", 1},
+  };
+  for (BinaryCase c : cases) {
+    c.files = kTree;
+    c.files["info.toml"] = kInfoRules;
+    testing::expect_binary_case(c);
+  }
+}
+
+TEST(CheckBinary, Errors) {
+  const BinaryCase cases[] = {
+      {"no configuration above PATH",
+       {"check", "."},
+       "",
+       "error: no [tool.vorkel] configuration found from .; pass --rules <path>\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"}}},
+      {"a rule whose query does not parse",
+       {"check", "."},
+       "",
+       "error: rule `bad`: unsupported pattern kind `nonsense`\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"},
+        {"pyproject.toml",
+         "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"bad\"\nquery = \"nonsense:x\"\n"
+         "message = \"m\"\n"}}},
+      {"a syntax error in a file no rule looks at",
+       {"check", "."},
+       "",
+       "error: ./b.py:1:1: invalid Python syntax: def (:\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"},
+        {"b.py", "def (:\n"},
+        {"pyproject.toml",
+         "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
+         "message = \"m\"\ninclude = [\"a.py\"]\n"}}},
+  };
+  for (const BinaryCase& c : cases) testing::expect_binary_case(c);
+}
+
+// Rules choose files by their path relative to PATH, whatever spelling PATH has.
+TEST(CheckBinary, RulePatternsAreRelativeToPath) {
+  const Files files = {
+      {"pyproject.toml",
+       "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
+       "message = \"m\"\ninclude = [\"pkg/*.py\"]\n"},
+      {"pkg/a.py", "print(1)\n"},
+      {"b.py", "print(2)\n"},
+  };
+  const BinaryCase cases[] = {
+      {"dot", {"check", "."}, "./pkg/a.py:1:1: [warning/p] m: print(1)\n", "", 1, {}, files},
+      {"dot slash", {"check", "./"}, "./pkg/a.py:1:1: [warning/p] m: print(1)\n", "", 1, {},
+       files},
+      {"a file below PATH's directory is not the rule's", {"check", "pkg/a.py"}, "", "", 0, {},
+       files},
+  };
+  for (const BinaryCase& c : cases) testing::expect_binary_case(c);
+}
+
+// A second run takes each rule's findings from the cache file: a finding altered inside the
+// file shows through, and a run without the cache does not see it.
+TEST(CheckBinary, CacheIsWrittenAndReused) {
+  BinaryRunner runner;
+  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  BinaryResult first = runner.run({"check", "src"});
+  ASSERT_EQ(first.out, kText) << first;
+  std::string cache = runner.read_file("src/.vorkel-cache.json");
+  std::string::size_type at = cache.find("\"text\": \"print('extra')\"");
+  ASSERT_NE(at, std::string::npos) << cache;
+  cache.replace(at, 24, "\"text\": \"from the cache\"");
+  runner.write_file("src/.vorkel-cache.json", cache);
+
+  BinaryResult warm = runner.run({"check", "src"});
+  EXPECT_NE(warm.out.find("src/pkg-extra.py:1:1: [warning/no-print] use logging: from the cache\n"),
+            std::string::npos)
+      << warm;
+  BinaryResult cold = runner.run({"check", "src", "--no-cache"});
+  EXPECT_EQ(cold.out, kText);
+}
+
+// Only the files git reports as changed are checked, and the cache is left alone.
+TEST(CheckBinary, ChangedChecksOnlyChangedFiles) {
+  BinaryRunner runner;
+  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  std::string git = "cd '" + runner.dir() +
+                    "' && git init -q . && git add -A && git -c user.name=t -c user.email=t@t "
+                    "commit -q -m start";
+  ASSERT_EQ(std::system(git.c_str()), 0);
+  runner.write_file("src/pkg-extra.py", "print('changed')\n");
+  runner.write_file("src/new.py", "eval(\"new\")\n");
+
+  BinaryResult result = runner.run({"check", "src", "--changed"});
+  EXPECT_EQ(result.out,
+            "src/new.py:1:1: [error/no-eval] eval is unsafe: eval(\"new\")\n"
+            "src/pkg-extra.py:1:1: [warning/no-print] use logging: print('changed')\n")
+      << result;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(runner.path("src/.vorkel-cache.json")));
+}
+
+const std::string kFixProject = R"toml([tool.vorkel]
+variables = { logger = "log" }
+
+[[tool.vorkel.rules]]
+id = "no-print"
+query = "call:print"
+message = "use logging"
+change = { label = "use the logger", replace = "${logger}.info()" }
+
+[[tool.vorkel.rules]]
+id = "no-eval"
+query = "call:eval"
+message = "eval is unsafe"
+change = { label = "drop eval", replace = "None", safety = "unsafe" }
+
+[[tool.vorkel.rules]]
+id = "no-exec"
+query = "call:exec"
+message = "exec is unsafe"
+)toml";
+
+TEST(CheckBinary, FixRewritesAndReportsWhatWasFound) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> extra;
+    std::string out;
+    std::string a;  // src/a.py afterwards
+  };
+  const std::string source = "x = 0\nprint(x)\neval(\"1\")\nexec(\"2\")\n";
+  const std::string report =
+      "src/a.py:2:1: [warning/no-print] use logging: print(x)\n"
+      "src/a.py:3:1: [warning/no-eval] eval is unsafe: eval(\"1\")\n"
+      "src/a.py:4:1: [warning/no-exec] exec is unsafe: exec(\"2\")\n";
+  const Case cases[] = {
+      {"unsafe changes are skipped", {}, report + "applied 1 change(s); skipped 1 unsafe change(s)\n",
+       "x = 0\nlog.info()\neval(\"1\")\nexec(\"2\")\n"},
+      {"allow-unsafe applies them", {"--allow-unsafe"},
+       report + "applied 2 change(s); skipped 0 unsafe change(s)\n",
+       "x = 0\nlog.info()\nNone\nexec(\"2\")\n"},
+      {"quiet prints nothing but still rewrites", {"--quiet"}, "",
+       "x = 0\nlog.info()\neval(\"1\")\nexec(\"2\")\n"},
+  };
+  for (const Case& c : cases) {
+    BinaryRunner runner;
+    runner.write_file("pyproject.toml", kFixProject);
+    runner.write_file("src/a.py", source);
+    std::vector<std::string> args = {"check", "src", "--fix"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    BinaryResult result = runner.run(args);
+    EXPECT_EQ(result.out, c.out) << c.name << "\n" << result;
+    EXPECT_EQ(result.err, "") << c.name;
+    // The findings were there before the rewrite, so the status is 1 even when all were fixed.
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(runner.read_file("src/a.py"), c.a) << c.name;
+  }
+}
+
+TEST(CheckBinary, FixWithoutChangesOrFindings) {
+  BinaryRunner runner;
+  runner.write_file("pyproject.toml", kFixProject);
+  runner.write_file("src/a.py", "exec(\"2\")\n");
+  runner.write_file("clean/b.py", "x = 1\n");
+  BinaryResult no_change = runner.run({"check", "src", "--fix"});
+  EXPECT_EQ(no_change.out,
+            "src/a.py:1:1: [warning/no-exec] exec is unsafe: exec(\"2\")\n"
+            "applied 0 change(s); skipped 0 unsafe change(s)\n");
+  EXPECT_EQ(no_change.status, 1);
+  BinaryResult clean = runner.run({"check", "clean", "--fix", "--format", "json"});
+  EXPECT_EQ(clean.out, "[]\napplied 0 change(s); skipped 0 unsafe change(s)\n");
+  EXPECT_EQ(clean.status, 0);
+}
+
+TEST(CheckBinary, FixFailureIsReportedWithoutTheReport) {
+  BinaryRunner runner;
+  runner.write_file("pyproject.toml", R"toml([tool.vorkel]
+[[tool.vorkel.rules]]
+id = "broken"
+query = "call:print"
+message = "m"
+change = { label = "break it", replace = "print(" }
+)toml");
+  runner.write_file("src/a.py", "print(1)\n");
+  BinaryResult result = runner.run({"check", "src", "--fix"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "error: src/a.py:1:1: invalid Python syntax: print(\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(runner.read_file("src/a.py"), "print(1)\n");
+}
+
+}  // namespace
+}  // namespace vorkel
