@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/content_hash.h"
+#include "match_testing.h"
 #include "scan/file_discovery.h"
 #include "scan/results_key.h"
 #include "temp_dir.h"
@@ -14,11 +15,7 @@
 namespace vorkel {
 namespace {
 
-Query query_of(std::string_view text) {
-  Result<Query> query = parse_query(text, {});
-  EXPECT_TRUE(query.ok()) << query.error();
-  return query.ok() ? std::move(query).value() : Query{};
-}
+using match_testing::query_of;
 
 // A file with `count` print calls, one per line.
 std::string prints(int count) {
