@@ -9,14 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/file_io.h"
+#include "bench_corpus.h"
 #include "query/match.h"
 #include "query/python_parser.h"
 #include "query/query.h"
@@ -61,29 +62,14 @@ Corpus load_corpus(const std::vector<std::string>& paths) {
   return corpus;
 }
 
-std::vector<std::string> split_paths(const char* text) {
-  std::vector<std::string> paths;
-  if (!text) return paths;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    if (colon != 0) paths.emplace_back(rest.substr(0, colon));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return paths;
-}
-
 // Loaded once, on first use, and only read after.
 const Corpus& corpus() {
-  static const Corpus loaded = load_corpus(split_paths(std::getenv("VORKEL_BENCH_CORPUS")));
+  static const Corpus loaded = load_corpus(bench_corpus::corpus_paths());
   return loaded;
 }
 
 bool have_corpus(benchmark::State& state) {
-  if (!corpus().sources.empty()) return true;
-  state.SkipWithError("set VORKEL_BENCH_CORPUS to Python files or directories");
-  return false;
+  return bench_corpus::have_corpus(state, !corpus().sources.empty());
 }
 
 void set_bytes(benchmark::State& state, const Corpus& corpus) {
@@ -225,14 +211,19 @@ void BM_ParseBench_WalkNamedNodes(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(state.iterations());
 }
 
+// The benchmark's query; the benchmark is skipped when it does not parse.
+std::optional<Query> benchmark_query(benchmark::State& state, const char* text) {
+  Result<Query> query = parse_query(text, {});
+  if (query.ok()) return std::move(query).value();
+  state.SkipWithError(query.error().c_str());
+  return std::nullopt;
+}
+
 // The walk with a query over trees parsed beforehand: what matching adds to parse + scopes.
 void BM_ParseBench_MatchWalk(benchmark::State& state, const char* text) {
   if (!have_corpus(state)) return;
-  Result<Query> query = parse_query(text, {});
-  if (!query.ok()) {
-    state.SkipWithError(query.error().c_str());
-    return;
-  }
+  std::optional<Query> query = benchmark_query(state, text);
+  if (!query) return;
   std::vector<ParsedFile> files = parse_corpus(corpus());
   size_t matches = 0;
   for (auto _ : state) {
@@ -247,11 +238,8 @@ void BM_ParseBench_MatchWalk(benchmark::State& state, const char* text) {
 // Parse + scopes + the walk with a query: the whole per-file work of a find run.
 void BM_ParseBench_ParseScopesAndMatch(benchmark::State& state, const char* text) {
   if (!have_corpus(state)) return;
-  Result<Query> query = parse_query(text, {});
-  if (!query.ok()) {
-    state.SkipWithError(query.error().c_str());
-    return;
-  }
+  std::optional<Query> query = benchmark_query(state, text);
+  if (!query) return;
   auto parser = new_python_parser();
   for (auto _ : state) {
     for (const std::string& source : corpus().sources) {
