@@ -77,6 +77,24 @@ void set_bytes(benchmark::State& state, const Corpus& corpus) {
   state.counters["files"] = static_cast<double>(corpus.sources.size());
 }
 
+// Every file parsed with its scope table, set up before the measured loop.
+struct ParsedFile {
+  std::string_view source;
+  SyntaxTree tree;
+  ScopeTable table;
+};
+
+std::vector<ParsedFile> parse_corpus(const Corpus& corpus) {
+  auto parser = new_python_parser();
+  std::vector<ParsedFile> files;
+  for (const std::string& source : corpus.sources) {
+    SyntaxTree tree = parse_source(*parser, "bench.py", source).value();
+    ScopeTable table = build_scopes(tree.root(), source);
+    files.push_back(ParsedFile{source, std::move(tree), std::move(table)});
+  }
+  return files;
+}
+
 void BM_ParseBench_Parse(benchmark::State& state) {
   if (!have_corpus(state)) return;
   const Corpus* corpus = &vorkel::corpus();
@@ -93,12 +111,10 @@ void BM_ParseBench_Parse(benchmark::State& state) {
 void BM_ParseBench_BuildScopes(benchmark::State& state) {
   if (!have_corpus(state)) return;
   const Corpus* corpus = &vorkel::corpus();
-  auto parser = new_python_parser();
-  std::vector<SyntaxTree> trees;
-  for (const std::string& source : corpus->sources) trees.push_back(parse_source(*parser, "bench.py", source).value());
+  std::vector<ParsedFile> files = parse_corpus(*corpus);
   for (auto _ : state) {
-    for (size_t i = 0; i < trees.size(); ++i) {
-      ScopeTable table = build_scopes(trees[i].root(), corpus->sources[i]);
+    for (const ParsedFile& file : files) {
+      ScopeTable table = build_scopes(file.tree.root(), file.source);
       benchmark::DoNotOptimize(table);
     }
   }
@@ -123,25 +139,18 @@ void BM_ParseBench_ParseAndBuildScopes(benchmark::State& state) {
 void BM_ParseBench_ResolveCalls(benchmark::State& state) {
   if (!have_corpus(state)) return;
   const Corpus* corpus = &vorkel::corpus();
-  struct File {
-    SyntaxTree tree;
-    ScopeTable table;
-    std::vector<std::pair<TSNode, std::string_view>> calls;
-  };
-  auto parser = new_python_parser();
-  std::vector<File> files;
+  std::vector<ParsedFile> files = parse_corpus(*corpus);
+  // Each file's calls with the text of their callees.
+  std::vector<std::vector<std::pair<TSNode, std::string_view>>> calls(files.size());
   size_t call_count = 0;
-  for (const std::string& source : corpus->sources) {
-    File file;
-    file.tree = parse_source(*parser, "bench.py", source).value();
-    file.table = build_scopes(file.tree.root(), source);
-    TSTreeCursor cursor = ts_tree_cursor_new(file.tree.root());
+  for (size_t i = 0; i < files.size(); ++i) {
+    TSTreeCursor cursor = ts_tree_cursor_new(files[i].tree.root());
     for (bool more = true; more;) {
       TSNode node = ts_tree_cursor_current_node(&cursor);
       if (std::string_view(ts_node_type(node)) == "call") {
         TSNode callee = ts_node_child_by_field_name(node, "function", 8);
         uint32_t start = ts_node_start_byte(callee);
-        file.calls.emplace_back(node, std::string_view(source).substr(start, ts_node_end_byte(callee) - start));
+        calls[i].emplace_back(node, files[i].source.substr(start, ts_node_end_byte(callee) - start));
       }
       if (ts_tree_cursor_goto_first_child(&cursor)) continue;
       while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
@@ -152,13 +161,12 @@ void BM_ParseBench_ResolveCalls(benchmark::State& state) {
       }
     }
     ts_tree_cursor_delete(&cursor);
-    call_count += file.calls.size();
-    files.push_back(std::move(file));
+    call_count += calls[i].size();
   }
   for (auto _ : state) {
-    for (const File& file : files) {
-      for (const auto& [node, callee] : file.calls) {
-        Resolution resolution = resolve_dotted_name(file.table, node, callee);
+    for (size_t i = 0; i < files.size(); ++i) {
+      for (const auto& [node, callee] : calls[i]) {
+        Resolution resolution = resolve_dotted_name(files[i].table, node, callee);
         benchmark::DoNotOptimize(resolution);
       }
     }
@@ -176,23 +184,6 @@ size_t match_every_node(TSNode root, std::string_view source, const Query& query
     matches += !match_query(*node, source, query, table).empty();
   }
   return matches;
-}
-
-struct ParsedFile {
-  std::string_view source;
-  SyntaxTree tree;
-  ScopeTable table;
-};
-
-std::vector<ParsedFile> parse_corpus(const Corpus& corpus) {
-  auto parser = new_python_parser();
-  std::vector<ParsedFile> files;
-  for (const std::string& source : corpus.sources) {
-    SyntaxTree tree = parse_source(*parser, "bench.py", source).value();
-    ScopeTable table = build_scopes(tree.root(), source);
-    files.push_back(ParsedFile{source, std::move(tree), std::move(table)});
-  }
-  return files;
 }
 
 // The walk over every named node with no query: the floor under every query.
