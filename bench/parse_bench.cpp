@@ -9,14 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/file_io.h"
+#include "bench_corpus.h"
 #include "query/match.h"
 #include "query/python_parser.h"
 #include "query/query.h"
@@ -61,34 +62,37 @@ Corpus load_corpus(const std::vector<std::string>& paths) {
   return corpus;
 }
 
-std::vector<std::string> split_paths(const char* text) {
-  std::vector<std::string> paths;
-  if (!text) return paths;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    if (colon != 0) paths.emplace_back(rest.substr(0, colon));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return paths;
-}
-
 // Loaded once, on first use, and only read after.
 const Corpus& corpus() {
-  static const Corpus loaded = load_corpus(split_paths(std::getenv("VORKEL_BENCH_CORPUS")));
+  static const Corpus loaded = load_corpus(bench_corpus::corpus_paths());
   return loaded;
 }
 
 bool have_corpus(benchmark::State& state) {
-  if (!corpus().sources.empty()) return true;
-  state.SkipWithError("set VORKEL_BENCH_CORPUS to Python files or directories");
-  return false;
+  return bench_corpus::have_corpus(state, !corpus().sources.empty());
 }
 
 void set_bytes(benchmark::State& state, const Corpus& corpus) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus.bytes));
   state.counters["files"] = static_cast<double>(corpus.sources.size());
+}
+
+// Every file parsed with its scope table, set up before the measured loop.
+struct ParsedFile {
+  std::string_view source;
+  SyntaxTree tree;
+  ScopeTable table;
+};
+
+std::vector<ParsedFile> parse_corpus(const Corpus& corpus) {
+  auto parser = new_python_parser();
+  std::vector<ParsedFile> files;
+  for (const std::string& source : corpus.sources) {
+    SyntaxTree tree = parse_source(*parser, "bench.py", source).value();
+    ScopeTable table = build_scopes(tree.root(), source);
+    files.push_back(ParsedFile{source, std::move(tree), std::move(table)});
+  }
+  return files;
 }
 
 void BM_ParseBench_Parse(benchmark::State& state) {
@@ -107,12 +111,10 @@ void BM_ParseBench_Parse(benchmark::State& state) {
 void BM_ParseBench_BuildScopes(benchmark::State& state) {
   if (!have_corpus(state)) return;
   const Corpus* corpus = &vorkel::corpus();
-  auto parser = new_python_parser();
-  std::vector<SyntaxTree> trees;
-  for (const std::string& source : corpus->sources) trees.push_back(parse_source(*parser, "bench.py", source).value());
+  std::vector<ParsedFile> files = parse_corpus(*corpus);
   for (auto _ : state) {
-    for (size_t i = 0; i < trees.size(); ++i) {
-      ScopeTable table = build_scopes(trees[i].root(), corpus->sources[i]);
+    for (const ParsedFile& file : files) {
+      ScopeTable table = build_scopes(file.tree.root(), file.source);
       benchmark::DoNotOptimize(table);
     }
   }
@@ -137,25 +139,18 @@ void BM_ParseBench_ParseAndBuildScopes(benchmark::State& state) {
 void BM_ParseBench_ResolveCalls(benchmark::State& state) {
   if (!have_corpus(state)) return;
   const Corpus* corpus = &vorkel::corpus();
-  struct File {
-    SyntaxTree tree;
-    ScopeTable table;
-    std::vector<std::pair<TSNode, std::string_view>> calls;
-  };
-  auto parser = new_python_parser();
-  std::vector<File> files;
+  std::vector<ParsedFile> files = parse_corpus(*corpus);
+  // Each file's calls with the text of their callees.
+  std::vector<std::vector<std::pair<TSNode, std::string_view>>> calls(files.size());
   size_t call_count = 0;
-  for (const std::string& source : corpus->sources) {
-    File file;
-    file.tree = parse_source(*parser, "bench.py", source).value();
-    file.table = build_scopes(file.tree.root(), source);
-    TSTreeCursor cursor = ts_tree_cursor_new(file.tree.root());
+  for (size_t i = 0; i < files.size(); ++i) {
+    TSTreeCursor cursor = ts_tree_cursor_new(files[i].tree.root());
     for (bool more = true; more;) {
       TSNode node = ts_tree_cursor_current_node(&cursor);
       if (std::string_view(ts_node_type(node)) == "call") {
         TSNode callee = ts_node_child_by_field_name(node, "function", 8);
         uint32_t start = ts_node_start_byte(callee);
-        file.calls.emplace_back(node, std::string_view(source).substr(start, ts_node_end_byte(callee) - start));
+        calls[i].emplace_back(node, files[i].source.substr(start, ts_node_end_byte(callee) - start));
       }
       if (ts_tree_cursor_goto_first_child(&cursor)) continue;
       while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
@@ -166,13 +161,12 @@ void BM_ParseBench_ResolveCalls(benchmark::State& state) {
       }
     }
     ts_tree_cursor_delete(&cursor);
-    call_count += file.calls.size();
-    files.push_back(std::move(file));
+    call_count += calls[i].size();
   }
   for (auto _ : state) {
-    for (const File& file : files) {
-      for (const auto& [node, callee] : file.calls) {
-        Resolution resolution = resolve_dotted_name(file.table, node, callee);
+    for (size_t i = 0; i < files.size(); ++i) {
+      for (const auto& [node, callee] : calls[i]) {
+        Resolution resolution = resolve_dotted_name(files[i].table, node, callee);
         benchmark::DoNotOptimize(resolution);
       }
     }
@@ -192,23 +186,6 @@ size_t match_every_node(TSNode root, std::string_view source, const Query& query
   return matches;
 }
 
-struct ParsedFile {
-  std::string_view source;
-  SyntaxTree tree;
-  ScopeTable table;
-};
-
-std::vector<ParsedFile> parse_corpus(const Corpus& corpus) {
-  auto parser = new_python_parser();
-  std::vector<ParsedFile> files;
-  for (const std::string& source : corpus.sources) {
-    SyntaxTree tree = parse_source(*parser, "bench.py", source).value();
-    ScopeTable table = build_scopes(tree.root(), source);
-    files.push_back(ParsedFile{source, std::move(tree), std::move(table)});
-  }
-  return files;
-}
-
 // The walk over every named node with no query: the floor under every query.
 void BM_ParseBench_WalkNamedNodes(benchmark::State& state) {
   if (!have_corpus(state)) return;
@@ -225,14 +202,19 @@ void BM_ParseBench_WalkNamedNodes(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(state.iterations());
 }
 
+// The benchmark's query; the benchmark is skipped when it does not parse.
+std::optional<Query> benchmark_query(benchmark::State& state, const char* text) {
+  Result<Query> query = parse_query(text, {});
+  if (query.ok()) return std::move(query).value();
+  state.SkipWithError(query.error().c_str());
+  return std::nullopt;
+}
+
 // The walk with a query over trees parsed beforehand: what matching adds to parse + scopes.
 void BM_ParseBench_MatchWalk(benchmark::State& state, const char* text) {
   if (!have_corpus(state)) return;
-  Result<Query> query = parse_query(text, {});
-  if (!query.ok()) {
-    state.SkipWithError(query.error().c_str());
-    return;
-  }
+  std::optional<Query> query = benchmark_query(state, text);
+  if (!query) return;
   std::vector<ParsedFile> files = parse_corpus(corpus());
   size_t matches = 0;
   for (auto _ : state) {
@@ -247,11 +229,8 @@ void BM_ParseBench_MatchWalk(benchmark::State& state, const char* text) {
 // Parse + scopes + the walk with a query: the whole per-file work of a find run.
 void BM_ParseBench_ParseScopesAndMatch(benchmark::State& state, const char* text) {
   if (!have_corpus(state)) return;
-  Result<Query> query = parse_query(text, {});
-  if (!query.ok()) {
-    state.SkipWithError(query.error().c_str());
-    return;
-  }
+  std::optional<Query> query = benchmark_query(state, text);
+  if (!query) return;
   auto parser = new_python_parser();
   for (auto _ : state) {
     for (const std::string& source : corpus().sources) {

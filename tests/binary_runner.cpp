@@ -141,6 +141,10 @@ void BinaryRunner::write_file(std::string_view relative, std::string_view conten
   if (!file) ADD_FAILURE() << "could not write " << target;
 }
 
+void BinaryRunner::write_files(const Files& files) const {
+  for (const auto& [relative, content] : files) write_file(relative, content);
+}
+
 std::string BinaryRunner::read_file(std::string_view relative) const {
   std::ifstream file(path(relative), std::ios::binary);
   if (!file) {
@@ -236,7 +240,7 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
 void expect_binary_case(const BinaryCase& c) {
   SCOPED_TRACE(c.name);
   BinaryRunner runner;
-  for (const auto& [relative, content] : c.files) runner.write_file(relative, content);
+  runner.write_files(c.files);
   BinaryRequest request;
   request.args = c.args;
   request.env = c.env;

@@ -20,6 +20,9 @@
 
 namespace vorkel::testing {
 
+// Files by their path relative to the work directory, with their contents.
+using Files = std::map<std::string, std::string>;
+
 enum class StreamMode {
   Pipe,       // captured through a pipe: not a terminal
   Terminal,   // captured through a pseudo-terminal in raw mode (no CR added)
@@ -60,6 +63,7 @@ class BinaryRunner {
 
   // Writes a file below the work directory, creating its directories.
   void write_file(std::string_view relative, std::string_view content) const;
+  void write_files(const Files& files) const;
   // The file's content; fails the current test when it cannot be read.
   std::string read_file(std::string_view relative) const;
 
@@ -78,7 +82,7 @@ struct BinaryCase {
   std::string err;
   int status = 0;
   std::map<std::string, std::string> env = {};
-  std::map<std::string, std::string> files = {};  // written before the run
+  Files files = {};  // written before the run
 };
 
 // Runs the case in a fresh work directory and checks output, error and status exactly.

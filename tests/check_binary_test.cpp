@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,7 @@ namespace {
 using testing::BinaryCase;
 using testing::BinaryResult;
 using testing::BinaryRunner;
-
-using Files = std::map<std::string, std::string>;
+using testing::Files;
 
 const std::string kPyProject = R"toml([project]
 name = "demo"
@@ -201,7 +199,7 @@ TEST(CheckBinary, RulePatternsAreRelativeToPath) {
 // file shows through, and a run without the cache does not see it.
 TEST(CheckBinary, CacheIsWrittenAndReused) {
   BinaryRunner runner;
-  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  runner.write_files(kTree);
   BinaryResult first = runner.run({"check", "src"});
   ASSERT_EQ(first.out, kText) << first;
   std::string cache = runner.read_file("src/.vorkel-cache.json");
@@ -221,7 +219,7 @@ TEST(CheckBinary, CacheIsWrittenAndReused) {
 // Only the files git reports as changed are checked, and the cache is left alone.
 TEST(CheckBinary, ChangedChecksOnlyChangedFiles) {
   BinaryRunner runner;
-  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  runner.write_files(kTree);
   std::string git = "cd '" + runner.dir() +
                     "' && git init -q . && git add -A && git -c user.name=t -c user.email=t@t "
                     "commit -q -m start";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,7 @@ using testing::BinaryRequest;
 using testing::BinaryResult;
 using testing::BinaryRunner;
 using testing::StreamMode;
-
-using Files = std::map<std::string, std::string>;
+using testing::Files;
 
 // src/pkg/util.py comes before src/pkg-extra.py: files are listed component by component.
 const Files kTree = {
@@ -124,7 +122,7 @@ TEST(FindBinary, ReportsAndSearchOptions) {
 // file, and names every finding with the one pseudo-rule of `find`.
 TEST(FindBinary, SarifReportIsRelativeToPath) {
   BinaryRunner runner;
-  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  runner.write_files(kTree);
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> uris;
@@ -243,7 +241,7 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 // finding altered inside the cache file shows through. Runs that turn the cache off match.
 TEST(FindBinary, CacheIsWrittenAndReused) {
   BinaryRunner runner;
-  for (const auto& [path, content] : kTree) runner.write_file(path, content);
+  runner.write_files(kTree);
 
   BinaryResult first = runner.run({"find", "src", "call:$fn", "--var", "fn=print"});
   ASSERT_EQ(first.status, 0) << first;
@@ -341,7 +339,7 @@ TEST(FindBinary, ReplaceRewritesTheMatches) {
   for (const Rewrite& c : cases) {
     SCOPED_TRACE(c.what);
     BinaryRunner runner;
-    for (const auto& [path, content] : kTree) runner.write_file(path, content);
+    runner.write_files(kTree);
     std::vector<std::string> args = {"find", "src", c.query, "--replace", c.replace};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     BinaryResult result = runner.run(args);
@@ -395,7 +393,7 @@ TEST(FindBinary, ClosedStandardOutput) {
   };
   for (const Case& c : cases) {
     BinaryRunner runner;
-    for (const auto& [path, content] : kTree) runner.write_file(path, content);
+    runner.write_files(kTree);
     BinaryRequest request;
     request.args = c.args;
     request.stdout_mode = StreamMode::ClosedPipe;

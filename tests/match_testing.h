@@ -1,7 +1,7 @@
 #pragma once
 
 // Test support for matching: a parsed snippet with its scope table, picking a node by kind
-// and text, and a compact rendering of match results.
+// and text, a compact rendering of match results, and a table of queries checked at nodes.
 
 #include <gtest/gtest.h>
 #include <tree_sitter/api.h>
@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/string_map.h"
+#include "query/match.h"
 #include "query/python_parser.h"
 #include "query/query.h"
 #include "query/resolver/build_scopes.h"
@@ -71,6 +73,36 @@ inline Query query_of(std::string_view text, const StringMap& variables = {}) {
   Result<Query> query = parse_query(text, variables);
   EXPECT_TRUE(query.ok()) << text << ": " << query.error();
   return query.ok() ? std::move(query).value() : Query{};
+}
+
+// One query evaluated at one node of a snippet, and the sets it should give.
+struct MatchCase {
+  std::string source;
+  std::string query;
+  // The node the query is evaluated at: the first of this kind whose text begins with
+  // `text`, in pre-order.
+  std::string kind;
+  std::string text;
+  std::string expected;
+};
+
+inline void expect_matches(const std::vector<MatchCase>& cases) {
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.query + " at " + c.kind + " `" + c.text + "` in:\n" + c.source);
+    Snippet snippet = parse_snippet(c.source);
+    std::optional<TSNode> node = select_node(snippet, c.kind, c.text);
+    ASSERT_TRUE(node) << "no such node";
+    Query query = query_of(c.query);
+    MatchResult result = match_query(*node, snippet.source, query, snippet.scopes);
+    EXPECT_EQ(render(result), c.expected);
+    // What a finding records: the first set, or nothing.
+    std::optional<CaptureSet> first =
+        first_query_match(*node, snippet.source, query, snippet.scopes);
+    EXPECT_EQ(first.has_value(), !result.empty());
+    if (first && !result.empty()) {
+      EXPECT_EQ(*first, result.front());
+    }
+  }
 }
 
 }  // namespace vorkel::match_testing

@@ -17,7 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
+
 namespace vorkel::test_files {
+
+// The whole file, byte for byte. When it cannot be read, a marker with the reason instead,
+// so that a comparison with the expected content fails showing why.
+inline std::string contents(const std::string& path) {
+  Result<std::string> data = read_file_bytes(path);
+  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
+}
 
 class TempDir {
  public:

@@ -6,18 +6,13 @@
 
 #include <filesystem>
 
-#include "base/file_io.h"
 #include "temp_dir.h"
 
 namespace vorkel {
 namespace {
 
+using test_files::contents;
 using test_files::TempDir;
-
-std::string contents(const std::string& path) {
-  Result<std::string> data = read_file_bytes(path);
-  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat st;

@@ -12,6 +12,21 @@ struct CountCase {
   std::string error;
 };
 
+template <size_t N>
+void expect_counts(Result<uint64_t> (*parse)(std::string_view), const CountCase (&cases)[N]) {
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<uint64_t> result = parse(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(*result, c.value);
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), c.error);
+    }
+  }
+}
+
 TEST(ValueChecks, NumWorkersIsAPositiveDecimal) {
   const std::string bad = "num-workers must be a positive integer";
   const CountCase cases[] = {
@@ -33,17 +48,7 @@ TEST(ValueChecks, NumWorkersIsAPositiveDecimal) {
       {"18446744073709551616", 0, bad},
       {"99999999999999999999", 0, bad},
   };
-  for (const CountCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    Result<uint64_t> result = parse_num_workers(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(result.ok()) << result.error();
-      EXPECT_EQ(*result, c.value);
-    } else {
-      ASSERT_FALSE(result.ok());
-      EXPECT_EQ(result.error(), c.error);
-    }
-  }
+  expect_counts(parse_num_workers, cases);
 }
 
 TEST(ValueChecks, MaxMatchesGivesTheStandardReadingMessages) {
@@ -62,17 +67,7 @@ TEST(ValueChecks, MaxMatchesGivesTheStandardReadingMessages) {
       {"18446744073709551616", 0, "number too large to fit in target type"},
       {"184467440737095516150", 0, "number too large to fit in target type"},
   };
-  for (const CountCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    Result<uint64_t> result = parse_max_matches(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(result.ok()) << result.error();
-      EXPECT_EQ(*result, c.value);
-    } else {
-      ASSERT_FALSE(result.ok());
-      EXPECT_EQ(result.error(), c.error);
-    }
-  }
+  expect_counts(parse_max_matches, cases);
 }
 
 TEST(ValueChecks, VarSplitsAtTheFirstEqualsSign) {

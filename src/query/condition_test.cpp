@@ -11,31 +11,11 @@
 namespace vorkel {
 namespace {
 
+using match_testing::expect_matches;
 using match_testing::parse_snippet;
 using match_testing::query_of;
 using match_testing::render;
 using match_testing::select_node;
-
-struct ConditionCase {
-  std::string source;
-  std::string query;
-  // The node the query is evaluated at: the first of this kind whose text begins with
-  // `text`, in pre-order.
-  std::string kind;
-  std::string text;
-  std::string expected;
-};
-
-void expect_matches(const std::vector<ConditionCase>& cases) {
-  for (const ConditionCase& c : cases) {
-    SCOPED_TRACE(c.query + " at " + c.kind + " `" + c.text + "` in:\n" + c.source);
-    match_testing::Snippet snippet = parse_snippet(c.source);
-    std::optional<TSNode> node = select_node(snippet, c.kind, c.text);
-    ASSERT_TRUE(node) << "no such node";
-    Query query = query_of(c.query);
-    EXPECT_EQ(render(match_query(*node, snippet.source, query, snippet.scopes)), c.expected);
-  }
-}
 
 TEST(EvalCondition, ChildDescendantAncestor) {
   const std::string nested = "f(g(x))\n";

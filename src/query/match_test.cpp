@@ -11,38 +11,11 @@
 namespace vorkel {
 namespace {
 
+using match_testing::expect_matches;
 using match_testing::parse_snippet;
 using match_testing::query_of;
 using match_testing::render;
 using match_testing::select_node;
-
-struct MatchCase {
-  std::string source;
-  std::string query;
-  // The node the query is evaluated at: the first of this kind whose text begins with
-  // `text`, in pre-order.
-  std::string kind;
-  std::string text;
-  std::string expected;
-};
-
-void expect_matches(const std::vector<MatchCase>& cases) {
-  for (const MatchCase& c : cases) {
-    SCOPED_TRACE(c.query + " at " + c.kind + " `" + c.text + "` in:\n" + c.source);
-    match_testing::Snippet snippet = parse_snippet(c.source);
-    std::optional<TSNode> node = select_node(snippet, c.kind, c.text);
-    ASSERT_TRUE(node) << "no such node";
-    Query query = query_of(c.query);
-    MatchResult result = match_query(*node, snippet.source, query, snippet.scopes);
-    EXPECT_EQ(render(result), c.expected);
-    // What a finding records: the first set, or nothing.
-    std::optional<CaptureSet> first = first_query_match(*node, snippet.source, query, snippet.scopes);
-    EXPECT_EQ(first.has_value(), !result.empty());
-    if (first && !result.empty()) {
-      EXPECT_EQ(*first, result.front());
-    }
-  }
-}
 
 TEST(MatchQuery, PatternKindsTestTheirOwnNodeKindAndText) {
   expect_matches({

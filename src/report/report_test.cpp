@@ -4,25 +4,19 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+
+#include "finding_testing.h"
 
 namespace vorkel {
 namespace {
 
-Finding make(std::string path, uint64_t line, uint64_t column, std::string text,
-             std::optional<std::string> rule_id = {}, std::optional<std::string> message = {},
-             std::optional<std::string> severity = {}) {
-  Finding f;
-  f.path = std::move(path);
-  f.line = line;
-  f.column = column;
-  f.text = std::move(text);
-  f.rule_id = std::move(rule_id);
-  f.message = std::move(message);
-  f.severity = std::move(severity);
-  f.start_byte = 5;  // never printed
-  f.end_byte = 9;
-  f.captures = {{"name", "value"}};
-  return f;
+// The byte range and captures are never printed.
+const finding_testing::Unprinted kUnprinted = {5, 9, {{"name", "value"}}};
+
+template <typename... Args>
+Finding make(Args&&... args) {
+  return finding_testing::make_finding(kUnprinted, std::forward<Args>(args)...);
 }
 
 // Deliberately not in Finding order: the report keeps the order it is given.

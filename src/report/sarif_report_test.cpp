@@ -4,8 +4,10 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/content_hash.h"
+#include "finding_testing.h"
 #include "report/report.h"
 #include "temp_dir.h"
 
@@ -15,21 +17,12 @@ namespace {
 using test_files::ScopedChdir;
 using test_files::TempDir;
 
-Finding make(std::string path, uint64_t line, uint64_t column, std::string text,
-             std::optional<std::string> rule_id = {}, std::optional<std::string> message = {},
-             std::optional<std::string> severity = {}) {
-  Finding f;
-  f.path = std::move(path);
-  f.line = line;
-  f.column = column;
-  f.text = std::move(text);
-  f.rule_id = std::move(rule_id);
-  f.message = std::move(message);
-  f.severity = std::move(severity);
-  f.start_byte = 40;  // never written
-  f.end_byte = 57;
-  f.captures = {{"x", "y"}};
-  return f;
+// The byte range and captures are never written.
+const finding_testing::Unprinted kUnprinted = {40, 57, {{"x", "y"}}};
+
+template <typename... Args>
+Finding make(Args&&... args) {
+  return finding_testing::make_finding(kUnprinted, std::forward<Args>(args)...);
 }
 
 // The report as the driver prints it.

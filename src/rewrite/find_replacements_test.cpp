@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "base/file_io.h"
 #include "temp_dir.h"
 
 namespace vorkel {
 namespace {
 
+using test_files::contents;
 using test_files::TempDir;
-
-std::string contents(const std::string& path) {
-  Result<std::string> data = read_file_bytes(path);
-  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
-}
 
 // A finding over the first occurrence of `matched` in `source` (at or after `from`), as the
 // scan of `source` would have produced it.

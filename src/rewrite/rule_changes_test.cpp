@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "base/file_io.h"
 #include "rules/compile_rule.h"
 #include "temp_dir.h"
 
 namespace vorkel {
 namespace {
 
+using test_files::contents;
 using test_files::TempDir;
-
-std::string contents(const std::string& path) {
-  Result<std::string> data = read_file_bytes(path);
-  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
-}
 
 Rule rule(std::string id, std::string query, std::optional<Change> change = {}) {
   Rule r;

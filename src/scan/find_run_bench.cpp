@@ -8,12 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/file_io.h"
+#include "bench_corpus.h"
 #include "query/python_parser.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
@@ -22,19 +21,6 @@
 
 namespace vorkel {
 namespace {
-
-std::vector<std::string> corpus_roots() {
-  std::vector<std::string> roots;
-  const char* text = std::getenv("VORKEL_BENCH_CORPUS");
-  std::string_view rest = text ? text : "";
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    if (colon != 0) roots.emplace_back(rest.substr(0, colon));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return roots;
-}
 
 struct SourceFile {
   std::string path;
@@ -45,7 +31,7 @@ struct SourceFile {
 const std::vector<SourceFile>& corpus() {
   static const std::vector<SourceFile> files = [] {
     std::vector<SourceFile> out;
-    for (const std::string& root : corpus_roots()) {
+    for (const std::string& root : bench_corpus::corpus_paths()) {
       Result<FileSelector> selector = build_file_selector(root, {{}}, {}, false);
       if (!selector.ok()) continue;
       Result<std::vector<std::string>> paths = discover_files(root, *selector);
@@ -61,9 +47,7 @@ const std::vector<SourceFile>& corpus() {
 }
 
 bool have_corpus(benchmark::State& state) {
-  if (!corpus().empty()) return true;
-  state.SkipWithError("set VORKEL_BENCH_CORPUS to Python files or directories");
-  return false;
+  return bench_corpus::have_corpus(state, !corpus().empty());
 }
 
 int64_t corpus_bytes() {
@@ -99,11 +83,8 @@ BENCHMARK_CAPTURE(BM_FindRun_MatchFile, call_in_function, "call:os.path.join AND
 // The whole run without the cache: discovery, reading, matching on the pool, the merge.
 // Reads and matches every file again on each iteration; the corpus read above is not used.
 void BM_FindRun_Run(benchmark::State& state) {
-  std::vector<std::string> roots = corpus_roots();
-  if (roots.empty()) {
-    state.SkipWithError("set VORKEL_BENCH_CORPUS to Python files or directories");
-    return;
-  }
+  std::vector<std::string> roots = bench_corpus::corpus_paths();
+  if (!bench_corpus::have_corpus(state, !roots.empty())) return;
   Result<Query> query = parse_query("call:print", {});
   ScanOptions options;
   options.use_cache = false;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/content_hash.h"
+#include "match_testing.h"
 #include "scan/file_discovery.h"
 #include "scan/results_key.h"
 #include "temp_dir.h"
@@ -16,24 +15,13 @@
 namespace vorkel {
 namespace {
 
-Query query_of(std::string_view text) {
-  Result<Query> query = parse_query(text, {});
-  EXPECT_TRUE(query.ok()) << query.error();
-  return query.ok() ? std::move(query).value() : Query{};
-}
+using match_testing::query_of;
 
 // A file with `count` print calls, one per line.
 std::string prints(int count) {
   std::string source;
   for (int i = 0; i < count; ++i) source += "print(" + std::to_string(i) + ")\n";
   return source;
-}
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 ScanOptions cached_options() {
@@ -134,7 +122,7 @@ TEST_F(FindRunTest, FileOrderDoesNotDependOnTheWorkers) {
   ASSERT_TRUE(files.ok());
   std::vector<std::string> expected;
   for (const std::string& file : *files) {
-    std::string source = read(file);
+    std::string source = test_files::contents(file);
     int line = 0;
     for (size_t at = 0; at < source.size(); at = source.find('\n', at) + 1, ++line)
       expected.push_back(file.substr(dir_.size() + 1) + ":" + std::to_string(line + 1) +
@@ -194,7 +182,7 @@ TEST_F(FindRunTest, CacheHitsChangesAndRoots) {
 TEST_F(FindRunTest, EmptyFileListStillPrunesAndWritesTheCache) {
   temp_.write("notes.txt", "print(1)\n");
   EXPECT_TRUE(found(cached_options()).empty());
-  EXPECT_EQ(read(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
+  EXPECT_EQ(test_files::contents(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
 
   // A file that is gone loses this request's results; another request's entry stays.
   ScanOptions options = cached_options();
@@ -233,10 +221,10 @@ TEST_F(FindRunTest, CacheIsNeitherReadNorWrittenWhenOff) {
   ResultCache cache = load_cache(dir_);
   for (auto& [key, findings] : cache.data.files.at("a.py").results) findings.front().text = "stale";
   ASSERT_TRUE(save_cache(cache).ok());
-  std::string saved = read(cache_path());
+  std::string saved = test_files::contents(cache_path());
   for (const Case& c : cases) {
     EXPECT_EQ(found(c.options), (std::vector<std::string>{"a.py:1 print(0)"})) << c.name;
-    EXPECT_EQ(read(cache_path()), saved) << c.name;
+    EXPECT_EQ(test_files::contents(cache_path()), saved) << c.name;
   }
 }
 

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "match_testing.h"
+
 namespace vorkel {
 namespace {
 
-Query query_of(std::string_view text) {
-  Result<Query> query = parse_query(text, {});
-  EXPECT_TRUE(query.ok()) << query.error();
-  return query.ok() ? std::move(query).value() : Query{};
-}
+using match_testing::query_of;
 
 // "line:column text" of each finding, in list order.
 std::vector<std::string> positions(const std::vector<Finding>& findings) {

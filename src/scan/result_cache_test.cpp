@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "base/content_hash.h"
@@ -17,12 +15,6 @@ namespace fs = std::filesystem;
 
 class ResultCacheTest : public ::testing::Test {
  protected:
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   void write_cache(const std::string& text) const { temp_.write(".vorkel-cache.json", text); }
   std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
 
@@ -85,7 +77,7 @@ TEST_F(ResultCacheTest, SavedFileIsPrettyJsonInKeyOrderWithoutFinalLineFeed) {
   store_results(cache, "a.py", content_hash("abc"), "check|r",
                 {finding("src/a.py", 2, "print(\"\x01\")", "r")});
   ASSERT_TRUE(save_cache(cache).ok());
-  EXPECT_EQ(read(cache_path()), kSavedCache);
+  EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
   EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
 
   ResultCache again = load_cache(dir_);
@@ -97,7 +89,7 @@ TEST_F(ResultCacheTest, EmptyCacheIsSavedToo) {
   EXPECT_TRUE(cache.data.files.empty());
   cache = load_cache(dir_);
   ASSERT_TRUE(save_cache(cache).ok());
-  EXPECT_EQ(read(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
+  EXPECT_EQ(test_files::contents(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
 }
 
 TEST_F(ResultCacheTest, LocationFollowsPath) {
@@ -171,7 +163,7 @@ TEST_F(ResultCacheTest, UnusableFilesLoadAsEmptyAndAreReplacedOnSave) {
     ResultCache cache = load_cache(dir_);
     EXPECT_EQ(cache.data, CacheData{}) << text.substr(0, 200);
     ASSERT_TRUE(save_cache(cache).ok());
-    EXPECT_EQ(read(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
+    EXPECT_EQ(test_files::contents(cache_path()), "{\n  \"version\": 3,\n  \"files\": {}\n}");
   }
   // The same shapes, well formed, do load.
   for (const std::string& text : {"{\"version\": 3, " + files + "}", "[3, {" + entry + "}]"}) {
@@ -308,7 +300,7 @@ TEST_F(ResultCacheTest, SaveFailures) {
   status = save_cache(cache);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "could not encode cache: invalid UTF-8 byte at index 4: 0xFF");
-  EXPECT_EQ(read(cache_path()), kSavedCache);
+  EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
 }
 
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
@@ -316,7 +308,7 @@ TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
   temp_.symlink(temp_ / "target", ".vorkel-cache.json.tmp");
   ResultCache cache = load_cache(dir_);
   EXPECT_FALSE(save_cache(cache).ok());
-  EXPECT_EQ(read(temp_ / "target"), "keep");
+  EXPECT_EQ(test_files::contents(temp_ / "target"), "keep");
 }
 
 }  // namespace

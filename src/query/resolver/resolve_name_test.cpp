@@ -48,6 +48,9 @@ const Resolution kUnbound = Resolution::unbound();
 
 class ResolveDottedNameTest : public testing::TestWithParam<ResolveCase> {};
 
+// Each case is reported under its own name.
+std::string case_name(const testing::TestParamInfo<ResolveCase>& info) { return info.param.name; }
+
 TEST_P(ResolveDottedNameTest, ResolvesTheCalleeAtTheCall) {
   const ResolveCase& c = GetParam();
   auto parser = new_python_parser();
@@ -84,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"FunctionImportInvisibleOutside", "def f():\n    import numpy as np\nnp.array(y)\n", "np.array", 0, kUnbound},
         ResolveCase{"ReimportAfterAssignment", kNp + "np = 1\n" + kNp + "np.array(x)\n", "np.array", 0, resolved("numpy.array")},
         ResolveCase{"UnknownName", "print(x)\n", "print", 0, kUnbound}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Shadowing, ResolveDottedNameTest,
@@ -110,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"ClassNameHides", kNp + "class np:\n    pass\nnp.array(x)\n", "np.array", 0, kLocal},
         // The `as` of a case pattern has no alias field in the grammar, so it binds nothing.
         ResolveCase{"CasePatternAsBindsNothing", kNp + "match v:\n    case [a] as np:\n        np.array(x)\n", "np.array", 0, resolved("numpy.array")}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ResolveDottedNameTest,
@@ -131,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Defaults, annotations and decorators are evaluated in the enclosing scope.
         ResolveCase{"DefaultValueSeesEnclosingScope", kNp + "def f(np=np.zeros()):\n    pass\n", "np.zeros", 0, resolved("numpy.zeros")},
         ResolveCase{"DecoratorSeesEnclosingScope", kNp + "@np.vectorize()\ndef f(np):\n    pass\n", "np.vectorize", 0, resolved("numpy.vectorize")}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Scopes, ResolveDottedNameTest,
@@ -151,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"NonlocalToAssignmentHidingImport", kNp + "def outer():\n    np = 1\n    def inner():\n        nonlocal np\n        np.array(x)\n", "np.array", 0, kLocal},
         ResolveCase{"NonlocalAtOutermost", "nonlocal np\nnp = 1\nnp.array(x)\n", "np.array", 0, kUnbound},
         ResolveCase{"LocalHidingTwoLevelsOut", kNp + "def f():\n    np = 1\n    def g():\n        np = 2\n        np.array(x)\n", "np.array", 0, kLocal}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Comprehensions, ResolveDottedNameTest,
@@ -169,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"LambdaBodyComprehension", kNp + "f = lambda: [np.array(v) for np in vs]\n", "np.array", 0, resolved("numpy.array")},
         ResolveCase{"LambdaBodyComprehensionCondition", kNp + "f = lambda: [v for np in vs if np.ok(v)]\n", "np.ok", 0, resolved("numpy.ok")},
         ResolveCase{"LambdaBodyContainsComprehension", kNp + "f = lambda: g([v for np in vs if np.ok(v)])\n", "np.ok", 0, kLocal}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     // Bindings deep inside expressions: arguments, f-string interpolations, a number written
@@ -181,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"ComprehensionInsideFString", kNp + "s = f'{[np.f(v) for np in vs]}'\n", "np.f", 0, kLocal},
         ResolveCase{"NumberAgainstFor", kNp + "f([1for np in vs if np.ok()])\n", "np.ok", 0, kLocal},
         ResolveCase{"ParenthesizedWithItem", kNp + "with (open(a) as np):\n    np.read()\n", "np.read", 0, kLocal}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Heads, ResolveDottedNameTest,
@@ -191,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"AttributeOfCallResult", "import make\nmake().run()\n", "make().run", 0, kUnbound},
         ResolveCase{"NonAsciiLetter", "import numpy as \xc3\xa9\n\xc3\xa9.array(x)\n", "\xc3\xa9.array", 0, kUnbound},
         ResolveCase{"DigitsAndUnderscore", "import numpy as np_2\nnp_2.array(x)\n", "np_2.array", 0, resolved("numpy.array")}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 TEST(ResolveDottedNameAtTest, TextWithoutHeadOrOutsideEveryScope) {
   std::string source = kNp + "np.array(x)\n";
