@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorkel {
 
@@ -40,5 +41,9 @@ std::string lossy_utf8(std::string_view bytes);
 // A path (raw bytes) as text for matching and cache keys: lossy UTF-8, then every
 // backslash turned into a slash.
 std::string normalize_path_text(std::string_view path);
+
+// The text cut at every line feed; a CR just before a LF belongs to neither line, and a LF
+// at the very end starts no further line. For a Python source, line k is tree row k.
+std::vector<std::string_view> source_lines(std::string_view source);
 
 }  // namespace vorkel

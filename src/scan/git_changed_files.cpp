@@ -119,14 +119,7 @@ std::optional<std::string> relative_changed_path(std::string_view repo_root,
 std::vector<std::string> porcelain_paths(std::string_view output, std::string_view repo_root,
                                          std::string_view search_dir) {
   std::vector<std::string> paths;
-  size_t pos = 0;
-  while (pos < output.size()) {
-    size_t end = output.find('\n', pos);
-    size_t next = end == std::string_view::npos ? output.size() : end + 1;
-    std::string_view line = output.substr(pos, (end == std::string_view::npos ? output.size() : end) - pos);
-    pos = next;
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-
+  for (std::string_view line : source_lines(output)) {
     if (line.size() < 4 || is_continuation_byte(line[3])) continue;
     std::optional<std::string> path = status_line_path(line.substr(3));
     if (!path || !path->ends_with(".py")) continue;
