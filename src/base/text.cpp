@@ -76,7 +76,7 @@ std::string_view trim_white_space(std::string_view text) {
   while (end > begin) {
     // Step back to the start of the last character.
     size_t start = end - 1;
-    while (start > begin && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80 && end - start < 4)
+    while (start > begin && is_continuation_byte(text[start]) && end - start < 4)
       --start;
     if (!decode_prefix_white(text, start, len) || start + len != end) break;
     end = start;

@@ -35,6 +35,9 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(byte
 // "incomplete utf-8 byte sequence from index {}".
 std::string describe_utf8_error(const Utf8Error& error);
 
+// Whether `c` is a UTF-8 continuation byte (10xxxxxx), one that never starts a character.
+inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Lossy decoding: each maximal invalid subpart becomes U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

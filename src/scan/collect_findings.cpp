@@ -25,8 +25,6 @@ bool goto_first_named_child(TSTreeCursor* cursor) {
   return false;
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Whether source[start, end) decodes. In a valid source that is a matter of the two ends
 // not cutting a character, which keeps nested matches from decoding the same bytes again
 // and again; otherwise the range itself is decoded.

@@ -58,8 +58,6 @@ std::optional<std::string> status_line_path(std::string_view text) {
   return std::string(text);
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::optional<UnquotedPath> unquote_c_style(std::string_view text) {
