@@ -9,6 +9,17 @@
 #include "base/text.h"
 
 namespace vorkel {
+namespace {
+
+// Closes `fd` after a failed read or write and returns that failure (errno as the call
+// left it, before close can change it).
+Error close_after_failure(int fd) {
+  int saved = errno;
+  ::close(fd);
+  return fail(os_error_text(saved));
+}
+
+}  // namespace
 
 Result<std::string> read_file_bytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -19,9 +30,7 @@ Result<std::string> read_file_bytes(const std::string& path) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      return fail(os_error_text(saved));
+      return close_after_failure(fd);
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
@@ -38,9 +47,7 @@ Status write_file_bytes(const std::string& path, std::string_view bytes, bool fo
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      return fail(os_error_text(saved));
+      return close_after_failure(fd);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }

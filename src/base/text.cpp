@@ -76,7 +76,7 @@ std::string_view trim_white_space(std::string_view text) {
   while (end > begin) {
     // Step back to the start of the last character.
     size_t start = end - 1;
-    while (start > begin && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80 && end - start < 4)
+    while (start > begin && is_continuation_byte(text[start]) && end - start < 4)
       --start;
     if (!decode_prefix_white(text, start, len) || start + len != end) break;
     end = start;
@@ -143,6 +143,23 @@ std::string normalize_path_text(std::string_view path) {
   for (char& c : text)
     if (c == '\\') c = '/';
   return text;
+}
+
+std::vector<std::string_view> source_lines(std::string_view source) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(source.substr(start));
+      break;
+    }
+    std::string_view line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace vorkel

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorkel {
 
@@ -34,11 +35,18 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(byte
 // "incomplete utf-8 byte sequence from index {}".
 std::string describe_utf8_error(const Utf8Error& error);
 
+// Whether `c` is a UTF-8 continuation byte (10xxxxxx), one that never starts a character.
+inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Lossy decoding: each maximal invalid subpart becomes U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
 // A path (raw bytes) as text for matching and cache keys: lossy UTF-8, then every
 // backslash turned into a slash.
 std::string normalize_path_text(std::string_view path);
+
+// The text cut at every line feed; a CR just before a LF belongs to neither line, and a LF
+// at the very end starts no further line. For a Python source, line k is tree row k.
+std::vector<std::string_view> source_lines(std::string_view source);
 
 }  // namespace vorkel

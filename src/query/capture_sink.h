@@ -50,4 +50,13 @@ inline auto collect_into(MatchResult& result) {
   };
 }
 
+// Runs the enumeration `each(args..., sink)` with a sink that collects every set: the
+// collecting form of each `each_*_match` entry point.
+template <typename Each, typename... Args>
+MatchResult collect_matches(Each&& each, Args&&... args) {
+  MatchResult result;
+  each(std::forward<Args>(args)..., collect_into(result));
+  return result;
+}
+
 }  // namespace vorkel

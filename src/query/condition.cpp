@@ -138,9 +138,7 @@ bool each_condition_match(TSNode node, std::string_view source, const Condition&
 
 MatchResult eval_condition(TSNode node, std::string_view source, const Condition& condition,
                            const ScopeTable& scopes, const CaptureSet& incoming) {
-  MatchResult result;
-  each_condition_match(node, source, condition, scopes, incoming, collect_into(result));
-  return result;
+  return collect_matches(each_condition_match, node, source, condition, scopes, incoming);
 }
 
 bool each_relationship_match(TSNode node, std::string_view source, RelationKind relation,
@@ -170,10 +168,8 @@ bool each_relationship_match(TSNode node, std::string_view source, RelationKind 
 MatchResult eval_relationship(TSNode node, std::string_view source, RelationKind relation,
                               const NodePattern& pattern, const ScopeTable& scopes,
                               const CaptureSet& incoming) {
-  MatchResult result;
-  each_relationship_match(node, source, relation, pattern, scopes, incoming,
-                          collect_into(result));
-  return result;
+  return collect_matches(each_relationship_match, node, source, relation, pattern, scopes,
+                         incoming);
 }
 
 bool each_path_match(TSNode node, std::string_view source, const std::vector<NodePattern>& patterns,
@@ -222,9 +218,7 @@ bool each_path_match(TSNode node, std::string_view source, const std::vector<Nod
 
 MatchResult eval_path(TSNode node, std::string_view source, const std::vector<NodePattern>& patterns,
                       const ScopeTable& scopes, const CaptureSet& incoming) {
-  MatchResult result;
-  each_path_match(node, source, patterns, scopes, incoming, collect_into(result));
-  return result;
+  return collect_matches(each_path_match, node, source, patterns, scopes, incoming);
 }
 
 bool each_descendant_match(TSNode node, std::string_view source, const NodePattern& pattern,
@@ -238,9 +232,7 @@ bool each_descendant_match(TSNode node, std::string_view source, const NodePatte
 
 MatchResult walk_descendants(TSNode node, std::string_view source, const NodePattern& pattern,
                              const ScopeTable& scopes, const CaptureSet& incoming) {
-  MatchResult result;
-  each_descendant_match(node, source, pattern, scopes, incoming, collect_into(result));
-  return result;
+  return collect_matches(each_descendant_match, node, source, pattern, scopes, incoming);
 }
 
 std::optional<TSNode> find_keyword_argument(TSNode argument, std::string_view source,

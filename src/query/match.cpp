@@ -34,9 +34,7 @@ bool each_query_match(TSNode node, std::string_view source, const Query& query,
 
 MatchResult match_query(TSNode node, std::string_view source, const Query& query,
                         const ScopeTable& scopes) {
-  MatchResult result;
-  each_query_match(node, source, query, scopes, collect_into(result));
-  return result;
+  return collect_matches(each_query_match, node, source, query, scopes);
 }
 
 std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
@@ -83,9 +81,7 @@ bool each_node_pattern_match(TSNode node, std::string_view source, const NodePat
 
 MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,
                                const ScopeTable& scopes, const CaptureSet& incoming) {
-  MatchResult result;
-  each_node_pattern_match(node, source, pattern, scopes, incoming, collect_into(result));
-  return result;
+  return collect_matches(each_node_pattern_match, node, source, pattern, scopes, incoming);
 }
 
 bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
@@ -108,9 +104,7 @@ bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const Value
 
 MatchResult match_resolved_name(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
                                 std::string_view callee, const CaptureSet& incoming) {
-  MatchResult result;
-  each_resolved_name_match(call, scopes, value, callee, incoming, collect_into(result));
-  return result;
+  return collect_matches(each_resolved_name_match, call, scopes, value, callee, incoming);
 }
 
 bool each_import_name_match(TSNode statement, std::string_view source,
@@ -125,9 +119,7 @@ bool each_import_name_match(TSNode statement, std::string_view source,
 
 MatchResult match_import_names(TSNode statement, std::string_view source,
                                const ValuePredicate& value, const CaptureSet& incoming) {
-  MatchResult result;
-  each_import_name_match(statement, source, value, incoming, collect_into(result));
-  return result;
+  return collect_matches(each_import_name_match, statement, source, value, incoming);
 }
 
 std::optional<CaptureSet> match_node_text(TSNode node, std::string_view source,

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "base/text.h"
+#include "query/syntax_walk.h"
 
 extern "C" const TSLanguage* tree_sitter_python(void);
 
@@ -25,24 +25,6 @@ const char* read_source(void* payload, uint32_t byte_index, TSPoint, uint32_t* b
   size_t rest = source->size() - byte_index;
   *bytes_read = static_cast<uint32_t>(std::min<size_t>(rest, std::numeric_limits<uint32_t>::max()));
   return source->data() + byte_index;
-}
-
-// The line with 0-based index `row`, lines split at LF with a CR right before the LF
-// dropped; empty when the text has fewer lines.
-std::string_view source_line(std::string_view text, uint32_t row) {
-  size_t begin = 0;
-  for (uint32_t r = 0; r < row; ++r) {
-    const void* lf = std::memchr(text.data() + begin, '\n', text.size() - begin);
-    if (!lf) return {};
-    begin = static_cast<const char*>(lf) - text.data() + 1;
-  }
-  std::string_view line = text.substr(begin);
-  size_t lf = line.find('\n');
-  if (lf != std::string_view::npos) {
-    line = line.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  }
-  return line;
 }
 
 }  // namespace
@@ -78,7 +60,9 @@ Result<SyntaxTree> parse_source(PythonParser& parser, std::string_view path, std
 }
 
 std::string syntax_error_message(std::string_view path, std::string_view source, TSPoint point) {
-  std::string_view line = trim_white_space(source_line(source, point.row));
+  std::vector<std::string_view> lines = source_lines(source);
+  std::string_view line =
+      trim_white_space(point.row < lines.size() ? lines[point.row] : std::string_view{});
   return lossy_utf8(path) + ":" + std::to_string(uint64_t{point.row} + 1) + ":" +
          std::to_string(uint64_t{point.column} + 1) + ": invalid Python syntax: " + std::string(line);
 }
@@ -86,31 +70,30 @@ std::string syntax_error_message(std::string_view path, std::string_view source,
 std::optional<TSNode> first_error_node(TSNode node) {
   if (ts_node_is_null(node)) return std::nullopt;
   // An explicit cursor walk rather than recursion: real trees nest thousands of levels deep.
-  TSTreeCursor cursor = ts_tree_cursor_new(node);
+  TreeCursor cursor(node);
   std::optional<TSNode> found;
   size_t depth = 0;
   for (;;) {
-    TSNode current = ts_tree_cursor_current_node(&cursor);
+    TSNode current = ts_tree_cursor_current_node(cursor.get());
     if (ts_node_is_error(current) || ts_node_is_missing(current)) {
       found = current;
       break;
     }
-    if (ts_node_has_error(current) && ts_tree_cursor_goto_first_child(&cursor)) {
+    if (ts_node_has_error(current) && ts_tree_cursor_goto_first_child(cursor.get())) {
       ++depth;
       continue;
     }
     bool moved = false;
     while (depth > 0) {
-      if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+      if (ts_tree_cursor_goto_next_sibling(cursor.get())) {
         moved = true;
         break;
       }
-      ts_tree_cursor_goto_parent(&cursor);
+      ts_tree_cursor_goto_parent(cursor.get());
       --depth;
     }
     if (!moved) break;
   }
-  ts_tree_cursor_delete(&cursor);
   return found;
 }
 

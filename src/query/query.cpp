@@ -3,6 +3,17 @@
 #include <utility>
 
 namespace vorkel {
+namespace {
+
+Condition make_binary(Condition::Kind kind, Condition left, Condition right) {
+  Condition c;
+  c.kind = kind;
+  c.left = std::make_shared<const Condition>(std::move(left));
+  c.right = std::make_shared<const Condition>(std::move(right));
+  return c;
+}
+
+}  // namespace
 
 Condition make_relationship(NodePattern pattern, RelationKind relation) {
   Condition c;
@@ -20,19 +31,11 @@ Condition make_path(std::vector<NodePattern> patterns) {
 }
 
 Condition make_and(Condition left, Condition right) {
-  Condition c;
-  c.kind = Condition::Kind::And;
-  c.left = std::make_shared<const Condition>(std::move(left));
-  c.right = std::make_shared<const Condition>(std::move(right));
-  return c;
+  return make_binary(Condition::Kind::And, std::move(left), std::move(right));
 }
 
 Condition make_or(Condition left, Condition right) {
-  Condition c;
-  c.kind = Condition::Kind::Or;
-  c.left = std::make_shared<const Condition>(std::move(left));
-  c.right = std::make_shared<const Condition>(std::move(right));
-  return c;
+  return make_binary(Condition::Kind::Or, std::move(left), std::move(right));
 }
 
 Condition make_not(Condition operand) {

@@ -7,6 +7,7 @@
 
 #include "base/content_hash.h"
 #include "base/program_version.h"
+#include "base/text.h"
 #include "scan/path_components.h"
 
 namespace vorkel {
@@ -25,8 +26,8 @@ JsonValue text_object(std::string_view text) {
 // Unicode scalar values in UTF-8 text: every byte that does not continue a sequence.
 uint64_t scalar_count(std::string_view text) {
   uint64_t count = 0;
-  for (unsigned char byte : text)
-    if ((byte & 0xC0) != 0x80) ++count;
+  for (char c : text)
+    if (!is_continuation_byte(c)) ++count;
   return count;
 }
 

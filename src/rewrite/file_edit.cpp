@@ -4,6 +4,7 @@
 
 #include "base/file_io.h"
 #include "base/file_replace.h"
+#include "base/text.h"
 #include "query/python_parser.h"
 
 namespace vorkel {
@@ -14,7 +15,7 @@ std::string byte_range(const Edit& edit) {
 }
 
 bool on_char_boundary(const std::string& text, uint64_t offset) {
-  return offset == text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
+  return offset == text.size() || !is_continuation_byte(text[offset]);
 }
 
 // The edits come from a scan of the same file; when they do not fit the text now read, the

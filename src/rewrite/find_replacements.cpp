@@ -4,24 +4,35 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "rewrite/edits_by_file.h"
 #include "rewrite/replacement_template.h"
 
 namespace vorkel {
-namespace {
 
-Status check_label(const Change& change) {
+Status check_change_label(const Change& change) {
   if (is_blank(change.label)) return fail("change labels cannot be empty");
   return {};
 }
 
-}  // namespace
+Status add_replacement_edit(EditsByFile& edits, const Finding& finding,
+                            std::string_view template_text, const StringMap& variables) {
+  Result<std::string> text = expand_replacement(template_text, variables, finding.captures);
+  if (!text.ok()) return std::move(text).take_error();
+  edits[finding.path].push_back(Edit{std::move(*text), finding.start_byte, finding.end_byte});
+  return {};
+}
+
+Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts) {
+  Result<uint64_t> applied = apply_edits_by_file(edits);
+  if (!applied.ok()) return std::move(applied).take_error();
+  counts.applied = *applied;
+  return counts;
+}
 
 Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, bool allow_unsafe,
                                        const Change& change, const StringMap& variables) {
   ApplyCounts counts;
   if (findings.empty()) return counts;
-  if (Status label = check_label(change); !label.ok()) return std::move(label).take_error();
+  if (Status label = check_change_label(change); !label.ok()) return std::move(label).take_error();
   if (change.safety == ChangeSafety::Unsafe && !allow_unsafe) {
     counts.skipped = findings.size();
     return counts;
@@ -29,15 +40,10 @@ Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, boo
 
   EditsByFile edits;
   for (const Finding& finding : findings) {
-    Result<std::string> text = expand_replacement(change.replace, variables, finding.captures);
-    if (!text.ok()) return std::move(text).take_error();
-    edits[finding.path].push_back(Edit{std::move(*text), finding.start_byte, finding.end_byte});
+    Status added = add_replacement_edit(edits, finding, change.replace, variables);
+    if (!added.ok()) return std::move(added).take_error();
   }
-
-  Result<uint64_t> applied = apply_edits_by_file(edits);
-  if (!applied.ok()) return std::move(applied).take_error();
-  counts.applied = *applied;
-  return counts;
+  return write_edits(edits, counts);
 }
 
 }  // namespace vorkel

@@ -3,10 +3,12 @@
 // `find --replace`: every finding rewritten through one replacement template.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "base/string_map.h"
+#include "rewrite/edits_by_file.h"
 #include "rules/rule_config.h"
 #include "scan/finding.h"
 
@@ -20,6 +22,19 @@ struct ApplyCounts {
 
   bool operator==(const ApplyCounts&) const = default;
 };
+
+// The steps shared by every rewrite through templates.
+
+// Fails with "change labels cannot be empty" when the change's label is blank.
+Status check_change_label(const Change& change);
+
+// Expands `template_text` for `finding` (captures first, then `variables`) and adds the edit
+// of the finding's byte range to its file; a template message is returned unchanged.
+Status add_replacement_edit(EditsByFile& edits, const Finding& finding,
+                            std::string_view template_text, const StringMap& variables);
+
+// apply_edits_by_file, with the number of edits written put into `counts`.
+Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts);
 
 // Expands `change.replace` for every finding (captures first, then `variables`) before any
 // file is touched, then rewrites the files one by one in path-component order, the order of

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "base/text.h"
-#include "rewrite/edits_by_file.h"
-#include "rewrite/replacement_template.h"
 #include "rules/compile_rule.h"
 #include "scan/check_run.h"
 
@@ -37,21 +34,15 @@ Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, boo
     auto found = index.find(*finding.rule_id);
     if (found == index.end()) continue;
     const Change& change = *found->second.change;
-    if (is_blank(change.label)) return fail("change labels cannot be empty");
+    if (Status label = check_change_label(change); !label.ok()) return std::move(label).take_error();
     if (change.safety == ChangeSafety::Unsafe && !allow_unsafe) {
       ++counts.skipped;
       continue;
     }
-    Result<std::string> text =
-        expand_replacement(change.replace, *found->second.variables, finding.captures);
-    if (!text.ok()) return std::move(text).take_error();
-    edits[finding.path].push_back(Edit{std::move(*text), finding.start_byte, finding.end_byte});
+    Status added = add_replacement_edit(edits, finding, change.replace, *found->second.variables);
+    if (!added.ok()) return std::move(added).take_error();
   }
-
-  Result<uint64_t> applied = apply_edits_by_file(edits);
-  if (!applied.ok()) return std::move(applied).take_error();
-  counts.applied = *applied;
-  return counts;
+  return write_edits(edits, counts);
 }
 
 Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,

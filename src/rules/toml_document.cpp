@@ -4,6 +4,8 @@
 #include <exception>
 #include <tuple>
 
+#include "base/text.h"
+
 namespace vorkel {
 
 namespace {
@@ -207,7 +209,7 @@ size_t TomlDocument::offset_of(const toml::source_position& position) const {
                                                         : source_.size();
   for (size_t column = 1; column < position.column && i < line_end; ++column) {
     ++i;
-    while (i < line_end && (static_cast<unsigned char>(source_[i]) & 0xC0) == 0x80) ++i;
+    while (i < line_end && is_continuation_byte(source_[i])) ++i;
   }
   return i;
 }

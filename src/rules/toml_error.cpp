@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace vorkel {
-
-namespace {
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::string toml_error_text(const TomlError& error) {
   std::string out;

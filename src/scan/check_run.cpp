@@ -8,13 +8,10 @@
 #include <set>
 #include <utility>
 
-#include "base/content_hash.h"
-#include "base/file_io.h"
-#include "base/text.h"
 #include "rules/compile_rule.h"
-#include "scan/file_discovery.h"
 #include "scan/path_components.h"
 #include "scan/results_key.h"
+#include "scan/run_steps.h"
 
 namespace vorkel {
 namespace {
@@ -40,13 +37,11 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
                         record.findings);
         }
       }
-      file_findings.insert(file_findings.end(), std::make_move_iterator(record.findings.begin()),
-                           std::make_move_iterator(record.findings.end()));
+      append_findings(file_findings, record.findings);
     }
     // Stable, so the findings of several rules at one place stay in rule order.
     sort_findings(file_findings);
-    total.insert(total.end(), std::make_move_iterator(file_findings.begin()),
-                 std::make_move_iterator(file_findings.end()));
+    append_findings(total, file_findings);
   }
   return total;
 }
@@ -89,16 +84,14 @@ void zip_rule_results(const std::vector<size_t>& indices,
 
 Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonParser>& parser,
                                    const std::string& path) {
-  if (!parser.ok()) return fail(parser.error());
+  Result<RunSource> source = read_run_source(parser, context.cache, path);
+  if (!source.ok()) return std::move(source).take_error();
   std::optional<std::string> relative = strip_path_prefix(path, *context.base_directory);
   std::string_view display = relative ? std::string_view(*relative) : std::string_view(path);
 
-  Result<std::string> source = read_text_file(path);
-  if (!source.ok()) return fail("could not read " + lossy_utf8(path) + ": " + source.error());
-
   CheckFileResult result;
-  result.hash = content_hash(*source);
-  if (context.cache) result.file_key = cache_file_key(*context.cache, path);
+  result.hash = std::move(source->hash);
+  result.file_key = std::move(source->file_key);
 
   std::vector<size_t> chosen = selected_rule_indices(*context.selectors, display);
   std::vector<size_t> pending;
@@ -120,7 +113,7 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   // Parsed also when nothing is pending: a syntax error fails the run whatever the cache
   // holds and whichever rules chose the file.
   Result<std::vector<std::vector<Finding>>> matched =
-      match_file_rules(*parser, path, *source, selected_rule_infos(pending, *context.rules));
+      match_file_rules(*parser, path, source->text, selected_rule_infos(pending, *context.rules));
   if (!matched.ok()) return std::move(matched).take_error();
   zip_rule_results(pending, std::move(matched).value(), result.results);
   std::stable_sort(result.results.begin(), result.results.end(),
@@ -133,11 +126,10 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
 std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
                                                           const std::vector<std::string>& files,
                                                           const CheckContext& context) {
-  return parallel_map(
-      pool, files.size(), [] { return new_python_parser(); },
-      [&](Result<PythonParser>& parser, size_t index) {
-        return check_file(context, parser, files[index]);
-      });
+  return parallel_parse_files(pool, files,
+                              [&](Result<PythonParser>& parser, const std::string& path) {
+                                return check_file(context, parser, path);
+                              });
 }
 
 Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& config,
@@ -148,10 +140,8 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   std::vector<std::string> combined_excludes = options.exclude;
   combined_excludes.insert(combined_excludes.end(), config.exclude.begin(), config.exclude.end());
 
-  Result<FileSelector> selector =
-      build_file_selector(root, {options.include}, combined_excludes, options.changed);
-  if (!selector.ok()) return std::move(selector).take_error();
-  Result<std::vector<std::string>> files = discover_files(root, *selector);
+  Result<std::vector<std::string>> files =
+      list_run_files(root, {options.include}, combined_excludes, options.changed);
   if (!files.ok()) return std::move(files).take_error();
 
   Result<std::vector<FileSelector>> selectors =
@@ -162,8 +152,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   for (const CompiledRule& rule : *rules)
     results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
 
-  std::optional<ResultCache> cache;
-  if (options.use_cache && !options.changed && !options.max_matches) cache = load_cache(root);
+  std::optional<ResultCache> cache = load_run_cache(root, options);
   std::vector<std::set<std::string>> seen(rules->size());
   std::string base_directory = check_base_directory(root);
 
@@ -177,11 +166,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
       merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, seen);
   if (!total.ok()) return total;
 
-  if (cache) {
-    for (size_t i = 0; i < rules->size(); ++i) prune_cache(*cache, results_keys[i], seen[i]);
-    // The findings stand whether or not the cache could be written.
-    (void)save_cache(*cache);
-  }
+  if (cache) prune_and_save_cache(*cache, results_keys, seen);
   if (options.max_matches && total->size() >= *options.max_matches)
     total->resize(*options.max_matches);
   return total;

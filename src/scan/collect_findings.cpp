@@ -3,29 +3,11 @@
 #include <optional>
 
 #include "base/text.h"
+#include "query/syntax_walk.h"
 #include "scan/suppression.h"
 
 namespace vorkel {
 namespace {
-
-// Moves the cursor to the next named sibling; false (and somewhere among the later
-// siblings) when there is none.
-bool goto_next_named_sibling(TSTreeCursor* cursor) {
-  while (ts_tree_cursor_goto_next_sibling(cursor))
-    if (ts_node_is_named(ts_tree_cursor_current_node(cursor))) return true;
-  return false;
-}
-
-// Moves the cursor to the first named child; when there is none, it stays where it was.
-bool goto_first_named_child(TSTreeCursor* cursor) {
-  if (!ts_tree_cursor_goto_first_child(cursor)) return false;
-  if (ts_node_is_named(ts_tree_cursor_current_node(cursor)) || goto_next_named_sibling(cursor))
-    return true;
-  ts_tree_cursor_goto_parent(cursor);
-  return false;
-}
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Whether source[start, end) decodes. In a valid source that is a matter of the two ends
 // not cutting a character, which keeps nested matches from decoding the same bytes again
@@ -39,18 +21,6 @@ std::optional<Utf8Error> range_utf8_error(std::string_view source, bool source_v
   }
   return find_utf8_error(range);
 }
-
-class Cursor {
- public:
-  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
-  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  TSTreeCursor* get() { return &cursor_; }
-
- private:
-  TSTreeCursor cursor_;
-};
 
 }  // namespace
 
@@ -69,9 +39,10 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
   // Both made on the first finding, then shared.
   std::optional<std::string> path_text;
   bool source_valid = false;
-  Cursor cursor(node);
-  for (;;) {
-    TSNode current = ts_tree_cursor_current_node(cursor.get());
+  // The node itself, then its named descendants in pre-order.
+  NamedDescendants walk(node);
+  for (std::optional<TSNode> at = node; at; at = walk.next()) {
+    TSNode current = *at;
     std::optional<StringMap> captures = match(current);
     TSPoint start = captures ? ts_node_start_point(current) : TSPoint{};
     if (captures && !(info.id && node_is_suppressed(lines, start.row, *info.id))) {
@@ -81,9 +52,7 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
       }
       uint32_t start_byte = ts_node_start_byte(current);
       uint32_t end_byte = ts_node_end_byte(current);
-      std::string_view text;
-      if (start_byte <= end_byte && end_byte <= source.size())
-        text = source.substr(start_byte, end_byte - start_byte);
+      std::string_view text = node_text(current, source).value_or(std::string_view{});
       if (std::optional<Utf8Error> error =
               range_utf8_error(source, source_valid, text, start_byte, end_byte))
         return fail("invalid UTF-8 in " + *path_text + ": " + describe_utf8_error(*error));
@@ -100,14 +69,8 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
       finding.captures = std::move(*captures);
       findings.push_back(std::move(finding));
     }
-    // Next in pre-order: the first named child, else the next named sibling of the nearest
-    // node on the way back up. The cursor cannot climb above `node`.
-    if (goto_first_named_child(cursor.get())) continue;
-    for (;;) {
-      if (goto_next_named_sibling(cursor.get())) break;
-      if (!ts_tree_cursor_goto_parent(cursor.get())) return {};
-    }
   }
+  return {};
 }
 
 }  // namespace vorkel

@@ -4,13 +4,9 @@
 #include <set>
 #include <utility>
 
-#include "base/content_hash.h"
-#include "base/file_io.h"
-#include "base/text.h"
-#include "scan/file_discovery.h"
-#include "scan/file_selector.h"
 #include "scan/match_file.h"
 #include "scan/results_key.h"
+#include "scan/run_steps.h"
 
 namespace vorkel {
 
@@ -34,8 +30,7 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
       store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
       seen.insert(std::move(file.file_key));
     }
-    total.insert(total.end(), std::make_move_iterator(file.findings.begin()),
-                 std::make_move_iterator(file.findings.end()));
+    append_findings(total, file.findings);
     if (max_matches && total.size() >= *max_matches) {
       total.resize(*max_matches);
       break;
@@ -48,13 +43,12 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
 
 Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonParser>& parser,
                                     const std::string& path) {
-  if (!parser.ok()) return fail(parser.error());
-  Result<std::string> source = read_text_file(path);
-  if (!source.ok()) return fail("could not read " + lossy_utf8(path) + ": " + source.error());
+  Result<RunSource> source = read_run_source(parser, context.cache, path);
+  if (!source.ok()) return std::move(source).take_error();
 
   FindFileResult result;
-  result.hash = content_hash(*source);
-  if (context.cache) result.file_key = cache_file_key(*context.cache, path);
+  result.hash = std::move(source->hash);
+  result.file_key = std::move(source->file_key);
   std::optional<std::vector<Finding>> cached;
   if (context.cache && context.results_key)
     cached = lookup_results(*context.cache, result.file_key, result.hash, *context.results_key);
@@ -62,7 +56,7 @@ Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonPar
     result.findings = std::move(*cached);
   } else {
     Result<std::vector<Finding>> matched =
-        match_file(*parser, path, *source, *context.query, *context.info);
+        match_file(*parser, path, source->text, *context.query, *context.info);
     if (!matched.ok()) return std::move(matched).take_error();
     result.findings = std::move(matched).value();
   }
@@ -74,28 +68,24 @@ Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonPar
 std::vector<Result<FindFileResult>> parallel_find_files(WorkerPool& pool,
                                                         const std::vector<std::string>& files,
                                                         const FindContext& context) {
-  return parallel_map(
-      pool, files.size(), [] { return new_python_parser(); },
-      [&](Result<PythonParser>& parser, size_t index) {
-        return find_in_file(context, parser, files[index]);
-      });
+  return parallel_parse_files(pool, files,
+                              [&](Result<PythonParser>& parser, const std::string& path) {
+                                return find_in_file(context, parser, path);
+                              });
 }
 
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,
                                       const ScanOptions& options, const RuleInfo& info) {
   std::vector<std::vector<std::string>> include_groups = {options.include};
   include_groups.insert(include_groups.end(), options.required.begin(), options.required.end());
-  Result<FileSelector> selector =
-      build_file_selector(root, include_groups, options.exclude, options.changed);
-  if (!selector.ok()) return std::move(selector).take_error();
-  Result<std::vector<std::string>> files = discover_files(root, *selector);
+  Result<std::vector<std::string>> files =
+      list_run_files(root, include_groups, options.exclude, options.changed);
   if (!files.ok()) return std::move(files).take_error();
 
   std::optional<std::string> results_key;
   if (options.cache_identity)
     results_key = find_results_key(*options.cache_identity, root, options);
-  std::optional<ResultCache> cache;
-  if (options.use_cache && !options.changed && !options.max_matches) cache = load_cache(root);
+  std::optional<ResultCache> cache = load_run_cache(root, options);
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
   if (!pool.ok()) return std::move(pool).take_error();
@@ -108,11 +98,7 @@ Result<std::vector<Finding>> run_find(const std::string& root, const Query& quer
       merge_find_outcomes(std::move(outcomes), cache ? &*cache : nullptr,
                           results_key ? &*results_key : nullptr, seen, options.max_matches);
   if (!total.ok()) return total;
-  if (cache && results_key) {
-    prune_cache(*cache, *results_key, seen);
-    // The findings stand whether or not the cache could be written.
-    (void)save_cache(*cache);
-  }
+  if (cache && results_key) prune_and_save_cache(*cache, {&*results_key, 1}, {&seen, 1});
   return total;
 }
 

@@ -58,8 +58,6 @@ std::optional<std::string> status_line_path(std::string_view text) {
   return std::string(text);
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::optional<UnquotedPath> unquote_c_style(std::string_view text) {
@@ -119,14 +117,7 @@ std::optional<std::string> relative_changed_path(std::string_view repo_root,
 std::vector<std::string> porcelain_paths(std::string_view output, std::string_view repo_root,
                                          std::string_view search_dir) {
   std::vector<std::string> paths;
-  size_t pos = 0;
-  while (pos < output.size()) {
-    size_t end = output.find('\n', pos);
-    size_t next = end == std::string_view::npos ? output.size() : end + 1;
-    std::string_view line = output.substr(pos, (end == std::string_view::npos ? output.size() : end) - pos);
-    pos = next;
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-
+  for (std::string_view line : source_lines(output)) {
     if (line.size() < 4 || is_continuation_byte(line[3])) continue;
     std::optional<std::string> path = status_line_path(line.substr(3));
     if (!path || !path->ends_with(".py")) continue;

@@ -4,19 +4,26 @@
 #include "base/text.h"
 
 namespace vorkel {
+namespace {
+
+// Appends "|{label}={value}", one labelled part of a results key.
+void add_part(std::string& key, std::string_view label, std::string_view value) {
+  key += '|';
+  key += label;
+  key += '=';
+  key += value;
+}
+
+}  // namespace
 
 std::string find_results_key(std::string_view identity, std::string_view root,
                              const ScanOptions& options) {
   std::string key = "resolver-v1|";
   key += identity;
-  key += "|root=";
-  key += lossy_utf8(root);
-  key += "|include=";
-  key += debug_render(options.include);
-  key += "|required=";
-  key += debug_render(options.required);
-  key += "|exclude=";
-  key += debug_render(options.exclude);
+  add_part(key, "root", lossy_utf8(root));
+  add_part(key, "include", debug_render(options.include));
+  add_part(key, "required", debug_render(options.required));
+  add_part(key, "exclude", debug_render(options.exclude));
   return key;
 }
 
@@ -32,18 +39,12 @@ std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
   key += rule.message;
   key += "|";
   key += rule.severity;
-  key += "|vars=";
-  key += debug_render(compiled.variables);
-  key += "|root=";
-  key += lossy_utf8(root);
-  key += "|include=";
-  key += debug_render(options.include);
-  key += "|rule_include=";
-  key += debug_render(rule.include);
-  key += "|exclude=";
-  key += debug_render(combined_excludes);
-  key += "|rule_exclude=";
-  key += debug_render(rule.exclude);
+  add_part(key, "vars", debug_render(compiled.variables));
+  add_part(key, "root", lossy_utf8(root));
+  add_part(key, "include", debug_render(options.include));
+  add_part(key, "rule_include", debug_render(rule.include));
+  add_part(key, "exclude", debug_render(combined_excludes));
+  add_part(key, "rule_exclude", debug_render(rule.exclude));
   return key;
 }
 

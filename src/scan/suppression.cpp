@@ -4,23 +4,6 @@
 
 namespace vorkel {
 
-std::vector<std::string_view> source_lines(std::string_view source) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(source.substr(start));
-      break;
-    }
-    std::string_view line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool line_has_marker(std::string_view line, std::string_view marker, std::string_view rule_id) {
   size_t at = line.find(marker);
   if (at == std::string_view::npos) return false;

@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"  // source_lines
+
 namespace vorkel {
 
 inline constexpr std::string_view kIgnoreMarker = "vorkel: ignore";
 inline constexpr std::string_view kIgnoreFileMarker = "vorkel: ignore-file";
-
-// The source cut at every line feed; a CR just before a LF belongs to neither line, and a LF
-// at the very end starts no further line. Line k is tree row k. Computed once per file.
-std::vector<std::string_view> source_lines(std::string_view source);
 
 // Whether `line` carries `marker` for `rule_id`. Only the first occurrence counts; the rest
 // of the line, trimmed of white space, is either empty (every rule) or cut at spaces, tabs

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-extern "C" const TSLanguage* tree_sitter_python(void);
+#include "query/python_grammar.h"
 
 namespace vorkel {
 
@@ -56,7 +56,15 @@ struct SymbolInfo {
 };
 
 struct Grammar {
-  explicit Grammar(const TSLanguage* lang) : language(lang) {
+  explicit Grammar(const PythonGrammar& ids)
+      : language(ids.language),
+        body(ids.body),
+        parameters(ids.parameters),
+        name(ids.name),
+        left(ids.left),
+        alias(ids.alias),
+        module_name(ids.module_name) {
+    const TSLanguage* lang = ids.language;
     static constexpr std::pair<const char*, NodeKind> kKinds[] = {
         {"lambda", NodeKind::Lambda},
         {"class_definition", NodeKind::ClassDefinition},
@@ -121,15 +129,6 @@ struct Grammar {
         if (std::strcmp(name, expression_name) == 0) info.expression = true;
       }
     }
-    auto field = [&](const char* field_name) {
-      return ts_language_field_id_for_name(lang, field_name, static_cast<uint32_t>(std::strlen(field_name)));
-    };
-    body = field("body");
-    parameters = field("parameters");
-    name = field("name");
-    left = field("left");
-    alias = field("alias");
-    module_name = field("module_name");
   }
 
   const SymbolInfo& info(TSNode node) const {
@@ -148,9 +147,9 @@ struct Grammar {
 
 // Python is the only grammar the tool parses; its table is made once and only read after.
 const Grammar& grammar_for(const TSLanguage* language, std::optional<Grammar>& other) {
-  static const Grammar python(tree_sitter_python());
+  static const Grammar python(python_grammar());
   if (language == python.language) return python;
-  return other.emplace(language);
+  return other.emplace(grammar_ids(language));
 }
 
 TSNode field(TSNode node, TSFieldId id) {

@@ -1,0 +1,62 @@
+#pragma once
+
+// The steps that the find run and the check run take alike: listing the files, loading the
+// cache, reading each file on the pool with one parser per run of files, gathering the
+// findings and saving the cache.
+
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "query/python_parser.h"
+#include "scan/finding.h"
+#include "scan/result_cache.h"
+#include "scan/scan_options.h"
+#include "scan/worker_pool.h"
+
+namespace vorkel {
+
+// build_file_selector, then discover_files with it: the run's file list.
+Result<std::vector<std::string>> list_run_files(
+    const std::string& root, const std::vector<std::vector<std::string>>& include_groups,
+    const std::vector<std::string>& exclude, bool changed);
+
+// The cache of a run: loaded only with `use_cache`, without `changed` and without
+// `max_matches` (a partial or cut run must not store or prune anything).
+std::optional<ResultCache> load_run_cache(const std::string& root, const ScanOptions& options);
+
+// A file's text as read, its content hash, and its cache key (empty without a cache).
+struct RunSource {
+  std::string text;
+  std::string hash;
+  std::string file_key;
+};
+
+// The start of every file of a run: a failed parser creation is the file's error before
+// anything is read; then the file is read ("could not read {}: {}") and hashed.
+Result<RunSource> read_run_source(const Result<PythonParser>& parser, const ResultCache* cache,
+                                  const std::string& path);
+
+// `per_file(parser, path)` over every file on the pool, one parser per run of consecutive
+// files; the outcomes come back in file order.
+template <typename PerFile>
+auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& files,
+                          PerFile&& per_file) {
+  return parallel_map(
+      pool, files.size(), [] { return new_python_parser(); },
+      [&](Result<PythonParser>& parser, size_t index) { return per_file(parser, files[index]); });
+}
+
+// Moves every finding of `from` to the end of `to`.
+void append_findings(std::vector<Finding>& to, std::vector<Finding>& from);
+
+// Prunes each results key's entries of files not in its seen set (the two lists are
+// parallel), then saves the cache. The findings stand whether or not the cache could be
+// written, so a failed save is ignored.
+void prune_and_save_cache(ResultCache& cache, std::span<const std::string> results_keys,
+                          std::span<const std::set<std::string>> seen);
+
+}  // namespace vorkel
