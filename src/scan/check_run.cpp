@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "query/python_parser.h"
 #include "rules/compile_rule.h"
 #include "scan/path_components.h"
 #include "scan/results_key.h"
@@ -94,6 +95,12 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   result.file_key = std::move(source->file_key);
 
   std::vector<size_t> chosen = selected_rule_indices(*context.selectors, display);
+  if (chosen.empty()) {
+    // Only the syntax is checked: no rule walks the tree, so no scope table is built.
+    Result<SyntaxTree> tree = parse_source(*parser, path, source->text);
+    if (!tree.ok()) return std::move(tree).take_error();
+    return result;
+  }
   std::vector<size_t> pending;
   for (size_t index : chosen) {
     std::optional<std::vector<Finding>> cached;
@@ -111,7 +118,7 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   }
 
   // Parsed also when nothing is pending: a syntax error fails the run whatever the cache
-  // holds and whichever rules chose the file.
+  // holds.
   Result<std::vector<std::vector<Finding>>> matched =
       match_file_rules(*parser, path, source->text, selected_rule_infos(pending, *context.rules));
   if (!matched.ok()) return std::move(matched).take_error();
