@@ -6,7 +6,7 @@ std::string glob_to_regex(std::string_view pattern) {
   std::string regex = "^";
   std::string literal;
   auto flush = [&] {
-    regex += RE2::QuoteMeta(literal);
+    regex += escape_regex(literal);
     literal.clear();
   };
   size_t i = 0;
