@@ -89,12 +89,10 @@ std::vector<std::string> names_of(const ScopeTable& table) {
   return std::vector<std::string>(names.begin(), names.end());
 }
 
-// The indexed resolver against the plain scans, at each offset for each text.
-void expect_agrees_with_linear(const ScopeTable& table, const std::vector<uint64_t>& offsets,
+// Each text resolved at each offset through the index and by the plain scans.
+void expect_resolves_as_linear(const ScopeTable& table, const std::vector<uint64_t>& offsets,
                                const std::vector<std::string>& texts, std::string_view source) {
   for (uint64_t offset : offsets) {
-    ASSERT_EQ(innermost_scope(table, offset), linear_resolver::innermost_scope(table.scopes(), offset))
-        << "innermost scope at " << offset << " in:\n" << source;
     for (const std::string& text : texts) {
       ASSERT_EQ(resolve_dotted_name_at(table, offset, text), linear_resolver::resolve_dotted_name_at(table, offset, text))
           << text << " at " << offset << " in:\n" << source;
@@ -134,7 +132,7 @@ void expect_agrees_everywhere(std::string_view source) {
     ASSERT_EQ(innermost_scope(table, offset), linear_resolver::innermost_scope(table.scopes(), offset))
         << "innermost scope at " << offset << " in:\n" << source;
   }
-  expect_agrees_with_linear(table, edge_offsets(table, source.size()), names_of(table), source);
+  expect_resolves_as_linear(table, edge_offsets(table, source.size()), names_of(table), source);
 }
 
 TEST_P(ResolveDottedNameTest, AgreesWithTheLinearScansEverywhere) { expect_agrees_everywhere(GetParam().source); }
@@ -392,10 +390,13 @@ TEST(ResolveDottedNameAtTest, AgreesWithTheLinearScansOnNestedSources) {
 // bench/run has made it.
 std::vector<std::filesystem::path> corpus_files() {
   std::vector<std::filesystem::path> roots;
-  std::string_view paths = std::getenv("VORKEL_BENCH_CORPUS") ? std::getenv("VORKEL_BENCH_CORPUS") : "";
-  for (size_t colon; !paths.empty(); paths.remove_prefix(colon == std::string_view::npos ? paths.size() : colon + 1)) {
-    colon = paths.find(':');
-    if (colon != 0) roots.emplace_back(paths.substr(0, colon));
+  const char* variable = std::getenv("VORKEL_BENCH_CORPUS");
+  std::string_view rest = variable ? variable : "";
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    if (colon != 0) roots.emplace_back(rest.substr(0, colon));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
   }
   if (roots.empty()) roots.emplace_back(std::filesystem::path(VORKEL_SOURCE_DIR) / ".bench-corpus");
   std::vector<std::filesystem::path> files;
