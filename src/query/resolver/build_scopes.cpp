@@ -194,6 +194,24 @@ std::vector<uint32_t> find_scope_marks(std::string_view source) {
   return marks;
 }
 
+// A lookup finds the binding in effect by a binary search on position, so each list is kept
+// in position order; a stable sort keeps equal positions in the order made, which decides
+// between them. The walk makes them in that order already: the sort is only a guard.
+void order_bindings(std::pmr::vector<Binding>& bindings) {
+  auto by_position = [](const Binding& a, const Binding& b) { return a.position < b.position; };
+  if (!std::is_sorted(bindings.begin(), bindings.end(), by_position)) {
+    std::stable_sort(bindings.begin(), bindings.end(), by_position);
+  }
+  uint64_t first_import = UINT64_MAX;
+  for (const Binding& binding : bindings) {
+    if (binding.target) {
+      first_import = binding.position;
+      break;
+    }
+  }
+  for (Binding& binding : bindings) binding.after_import = first_import < binding.position;
+}
+
 class ScopeBuilder {
  public:
   ScopeBuilder(const Grammar& grammar, TSNode root, std::string_view source)
@@ -219,6 +237,7 @@ class ScopeBuilder {
     scopes_.push_back(std::move(module));
     marks_ = find_scope_marks(source_);
     walk();
+    finish();
     return std::move(table_);
   }
 
@@ -267,6 +286,18 @@ class ScopeBuilder {
     while (next_mark_ < marks_.size() && marks_[next_mark_] < start) ++next_mark_;
     bool marked = next_mark_ < marks_.size() && marks_[next_mark_] < ts_node_end_byte(node);
     return !marked && !ts_node_has_error(node);
+  }
+
+  // Readies the finished table for lookups: the bindings in position order with their
+  // flags, and the index of the scopes' ranges.
+  void finish() {
+    std::vector<ScopeIndex::Range> ranges;
+    ranges.reserve(scopes_.size());
+    for (Scope& scope : scopes_) {
+      ranges.push_back(ScopeIndex::Range{scope.start_byte, scope.end_byte});
+      for (auto& [name, bindings] : scope.bindings) order_bindings(bindings);
+    }
+    table_.set_index(ScopeIndex(ranges));
   }
 
   // The effect of one node; returns whether its named children are to be visited, and

@@ -1,5 +1,7 @@
 #include "query/resolver/resolve_name.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -31,18 +33,9 @@ std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
 // The binding in effect at `position`: the latest one at or before it, the last made among
 // equal positions; null when every binding comes after the use.
 const Binding* chosen_binding(const std::pmr::vector<Binding>& bindings, uint64_t position) {
-  const Binding* chosen = nullptr;
-  for (const Binding& binding : bindings) {
-    if (binding.position <= position && (!chosen || binding.position >= chosen->position)) chosen = &binding;
-  }
-  return chosen;
-}
-
-bool has_earlier_import(const std::pmr::vector<Binding>& bindings, uint64_t position) {
-  for (const Binding& binding : bindings) {
-    if (binding.target && binding.position < position) return true;
-  }
-  return false;
+  auto after = std::upper_bound(bindings.begin(), bindings.end(), position,
+                                [](uint64_t p, const Binding& binding) { return p < binding.position; });
+  return after == bindings.begin() ? nullptr : &*std::prev(after);
 }
 
 Lookup lookup(const ScopeTable& table, size_t index, std::string_view name, uint64_t position) {
@@ -66,7 +59,7 @@ Lookup lookup(const ScopeTable& table, size_t index, std::string_view name, uint
     const std::pmr::vector<Binding>& bindings = it->second;
     const Binding* chosen = chosen_binding(bindings, position);
     if (chosen && chosen->target) return finish(Lookup{Resolution::Kind::Resolved, &*chosen->target});
-    if (chosen && has_earlier_import(bindings, chosen->position)) return finish(Lookup{Resolution::Kind::Local, nullptr});
+    if (chosen && chosen->after_import) return finish(Lookup{Resolution::Kind::Local, nullptr});
     hidden = true;
   }
   return Lookup{};
@@ -96,20 +89,7 @@ std::string to_string(const Resolution& resolution) {
 }
 
 size_t innermost_scope(const ScopeTable& table, uint64_t position) {
-  size_t best = 0;
-  bool found = false;
-  uint64_t best_width = 0;
-  for (size_t i = 0; i < table.scopes().size(); ++i) {
-    const Scope& scope = table.scopes()[i];
-    if (position < scope.start_byte || position > scope.end_byte) continue;
-    uint64_t width = scope.end_byte - scope.start_byte;
-    if (!found || width < best_width) {
-      best = i;
-      best_width = width;
-      found = true;
-    }
-  }
-  return best;
+  return table.index().innermost(position);
 }
 
 Resolution lookup_name(const ScopeTable& table, size_t scope, std::string_view name, uint64_t position) {

@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "base/file_io.h"
 #include "query/python_parser.h"
 #include "query/resolver/build_scopes.h"
+#include "query/resolver/linear_resolver_internal.h"
+#include "query/syntax_walk.h"
 
 namespace vorkel {
 
@@ -42,6 +54,9 @@ struct ResolveCase {
   Resolution expected;
 };
 
+// A failing case shows its name, not its bytes.
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.name; }
+
 Resolution resolved(std::string name) { return Resolution::resolved(std::move(name)); }
 const Resolution kLocal = Resolution::local();
 const Resolution kUnbound = Resolution::unbound();
@@ -62,6 +77,65 @@ TEST_P(ResolveDottedNameTest, ResolvesTheCalleeAtTheCall) {
   ASSERT_LT(c.occurrence, calls.size()) << "no such call in the source";
   EXPECT_EQ(resolve_dotted_name(table, calls[c.occurrence], c.callee), c.expected) << c.source;
 }
+
+// Every name the table binds or declares, a dotted text and a name it does not know.
+std::vector<std::string> names_of(const ScopeTable& table) {
+  std::set<std::string> names = {"unknown_name", "np.attr.f"};
+  for (const Scope& scope : table.scopes()) {
+    for (const auto& [name, bindings] : scope.bindings) names.emplace(name);
+    for (const auto& name : scope.globals) names.emplace(name);
+    for (const auto& name : scope.nonlocals) names.emplace(name);
+  }
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+// Each text resolved at each offset through the index and by the plain scans.
+void expect_resolves_as_linear(const ScopeTable& table, const std::vector<uint64_t>& offsets,
+                               const std::vector<std::string>& texts, std::string_view source) {
+  for (uint64_t offset : offsets) {
+    for (const std::string& text : texts) {
+      ASSERT_EQ(resolve_dotted_name_at(table, offset, text), linear_resolver::resolve_dotted_name_at(table, offset, text))
+          << text << " at " << offset << " in:\n" << source;
+    }
+  }
+}
+
+// The offsets next to every place where an answer can change: the source's ends, each
+// scope's ends and each binding's position, one before and one after each. Between two of
+// those places every answer stays the same.
+std::vector<uint64_t> edge_offsets(const ScopeTable& table, uint64_t size) {
+  std::set<uint64_t> places = {0, size};
+  for (const Scope& scope : table.scopes()) {
+    places.insert(scope.start_byte);
+    places.insert(scope.end_byte);
+    for (const auto& [name, bindings] : scope.bindings) {
+      for (const Binding& binding : bindings) places.insert(binding.position);
+    }
+  }
+  std::set<uint64_t> offsets;
+  for (uint64_t place : places) {
+    if (place > 0) offsets.insert(place - 1);
+    offsets.insert(place);
+    offsets.insert(place + 1);
+  }
+  return std::vector<uint64_t>(offsets.begin(), offsets.end());
+}
+
+// The innermost scope at every offset of a source, and every name at every edge.
+void expect_agrees_everywhere(std::string_view source) {
+  auto parser = new_python_parser();
+  ASSERT_TRUE(parser.ok());
+  auto tree = parse_source(*parser, "case.py", source);
+  ASSERT_TRUE(tree.ok()) << tree.error() << " in:\n" << source;
+  ScopeTable table = build_scopes(tree->root(), source);
+  for (uint64_t offset = 0; offset <= source.size() + 1; ++offset) {
+    ASSERT_EQ(innermost_scope(table, offset), linear_resolver::innermost_scope(table.scopes(), offset))
+        << "innermost scope at " << offset << " in:\n" << source;
+  }
+  expect_resolves_as_linear(table, edge_offsets(table, source.size()), names_of(table), source);
+}
+
+TEST_P(ResolveDottedNameTest, AgreesWithTheLinearScansEverywhere) { expect_agrees_everywhere(GetParam().source); }
 
 const std::string kNp = "import numpy as np\n";
 
@@ -195,6 +269,194 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"NonAsciiLetter", "import numpy as \xc3\xa9\n\xc3\xa9.array(x)\n", "\xc3\xa9.array", 0, kUnbound},
         ResolveCase{"DigitsAndUnderscore", "import numpy as np_2\nnp_2.array(x)\n", "np_2.array", 0, resolved("numpy.array")}),
     case_name);
+
+// Random Python nesting every kind of scope the builder makes (functions, classes, lambdas,
+// the four comprehensions) in one another, with decorators, defaults, annotations, touching
+// and equal ranges, and a few names imported, bound, declared and used all over.
+class NestedSource {
+ public:
+  explicit NestedSource(uint32_t seed) : random_(seed) {}
+
+  std::string make() {
+    block(0, 0);
+    return out_;
+  }
+
+ private:
+  int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
+  std::string name() {
+    static const char* const kNames[] = {"np", "pd", "x"};
+    return kNames[pick(3)];
+  }
+
+  std::string expression(int depth) {
+    if (depth > 3 || (depth == 3 && pick(3) != 0)) {
+      switch (pick(3)) {
+        case 0: return name();
+        case 1: return name() + ".f(" + name() + ")";
+        default: return "1";
+      }
+    }
+    auto e = [&] { return expression(depth + 1); };
+    switch (pick(14)) {
+      case 0: return name() + ".f(" + e() + ")";
+      case 1: return name() + "(" + e() + ", k=" + e() + ")";
+      case 2: return "[" + e() + " for " + name() + " in " + e() + " if " + e() + "]";
+      case 3: return "{" + name() + ": " + e() + " for " + name() + " in " + e() + "}";
+      case 4: return "{" + e() + " for " + name() + ", " + name() + " in " + e() + "}";
+      case 5: return "(" + e() + " for " + name() + " in " + e() + ")";
+      case 6: return "(lambda " + name() + ", *a, " + name() + "=" + e() + ": " + e() + ")";
+      // A lambda whose body is a comprehension: two scopes with one range.
+      case 7: return "(lambda: [" + e() + " for " + name() + " in " + e() + "])";
+      case 8: return "(" + name() + " := " + e() + ")";
+      // Two comprehensions that touch: the call's arguments start where its callee ends.
+      case 9: return "(" + e() + " for " + name() + " in " + e() + ")(" + e() + " for " + name() + " in " + e() + ")";
+      case 10: return "f'{" + e() + "}'";
+      case 11: return "[[" + e() + " for " + name() + " in " + e() + "] for " + name() + " in " + e() + "]";
+      case 12: return name() + ".attr";
+      default: return name();
+    }
+  }
+
+  void line(int indent, const std::string& text) { out_ += std::string(indent * 4, ' ') + text + "\n"; }
+
+  void block(int indent, int depth) {
+    int count = 1 + pick(depth == 0 ? 8 : 3);
+    for (int i = 0; i < count; ++i) statement(indent, depth);
+  }
+
+  void statement(int indent, int depth) {
+    auto e = [&] { return expression(2); };
+    // Definitions twice as often as the other compound statements, within a depth.
+    int kind = pick(depth < 4 ? 28 : 12);
+    if (kind >= 20) kind = 16 + kind % 4;
+    switch (kind) {
+      case 0: return line(indent, "import numpy as " + name());
+      case 1: return line(indent, "from pkg import " + name() + ", other as " + name());
+      case 2: return line(indent, "import " + name() + ".sub");
+      case 3: return line(indent, "from . import " + name());
+      case 4: return line(indent, name() + " = " + e());
+      case 5: return line(indent, name() + ", *" + name() + " = " + e());
+      case 6: return line(indent, name() + " += " + e());
+      case 7: return line(indent, (pick(2) ? "global " : "nonlocal ") + name());
+      case 8: return line(indent, "return " + e());
+      case 9: return line(indent, name() + ".attr = " + e());
+      case 10:
+      case 11: return line(indent, e());
+      case 12:
+        line(indent, "for " + name() + " in (" + e() + "):");
+        return block(indent + 1, depth + 1);
+      case 13:
+        line(indent, "with (" + e() + ") as " + name() + ":");
+        return block(indent + 1, depth + 1);
+      case 14:
+        line(indent, "try:");
+        block(indent + 1, depth + 1);
+        line(indent, "except (" + e() + ") as " + name() + ":");
+        return block(indent + 1, depth + 1);
+      case 15:
+        line(indent, "if (" + name() + " := " + e() + "):");
+        return block(indent + 1, depth + 1);
+      case 16:
+        line(indent, "@" + name() + ".deco(" + e() + ")");
+        [[fallthrough]];
+      case 17:
+        line(indent, "def " + name() + "(" + name() + ", /, a=(" + e() + "), *, " + name() + ": (" + e() + ") = (" + e() +
+                         "), **" + name() + ") -> (" + e() + "):");
+        return block(indent + 1, depth + 1);
+      case 18:
+        line(indent, "def g(*" + name() + ": int, b=(" + e() + ")):");
+        return block(indent + 1, depth + 1);
+      default:
+        line(indent, "class " + name() + "(" + e() + ", metaclass=" + name() + "):");
+        return block(indent + 1, depth + 1);
+    }
+  }
+
+  std::mt19937 random_;
+  std::string out_;
+};
+
+TEST(ResolveDottedNameAtTest, AgreesWithTheLinearScansOnNestedSources) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE(seed);
+    expect_agrees_everywhere(NestedSource(seed).make());
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The Python files of the benchmark corpus: the paths in VORKEL_BENCH_CORPUS (files or
+// directories, separated by ':'), else .bench-corpus/ at the root of the source tree once
+// bench/run has made it.
+std::vector<std::filesystem::path> corpus_files() {
+  std::vector<std::filesystem::path> roots;
+  const char* variable = std::getenv("VORKEL_BENCH_CORPUS");
+  std::string_view rest = variable ? variable : "";
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    if (colon != 0) roots.emplace_back(rest.substr(0, colon));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  if (roots.empty()) roots.emplace_back(std::filesystem::path(VORKEL_SOURCE_DIR) / ".bench-corpus");
+  std::vector<std::filesystem::path> files;
+  for (const auto& root : roots) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+      if (std::filesystem::is_regular_file(root, error)) files.push_back(root);
+      continue;
+    }
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it->path().extension() == ".py" && it->is_regular_file(error)) files.push_back(it->path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// On real files: the innermost scope at every edge, every call's callee at the call, and
+// every bound name around each of its bindings.
+TEST(ResolveDottedNameAtTest, AgreesWithTheLinearScansOnTheBenchCorpus) {
+  std::vector<std::filesystem::path> files = corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus: set VORKEL_BENCH_CORPUS or run bench/run";
+  auto parser = new_python_parser();
+  ASSERT_TRUE(parser.ok());
+  size_t compared = 0;
+  for (const auto& path : files) {
+    auto source = read_text_file(path.string());
+    if (!source.ok()) continue;
+    auto tree = parse_source(*parser, path.string(), *source);
+    if (!tree.ok()) continue;
+    ScopeTable table = build_scopes(tree->root(), *source);
+    for (uint64_t offset : edge_offsets(table, source->size())) {
+      ASSERT_EQ(innermost_scope(table, offset), linear_resolver::innermost_scope(table.scopes(), offset))
+          << "innermost scope at " << offset << " in " << path;
+    }
+    std::vector<std::pair<uint64_t, std::string_view>> uses;
+    NamedDescendants walk(tree->root());
+    while (std::optional<TSNode> node = walk.next()) {
+      if (std::string_view(ts_node_type(*node)) != "call") continue;
+      TSNode callee = ts_node_child_by_field_name(*node, "function", 8);
+      if (!ts_node_is_null(callee)) uses.emplace_back(ts_node_start_byte(*node), text_of(callee, *source));
+    }
+    for (const Scope& scope : table.scopes()) {
+      for (const auto& [name, bindings] : scope.bindings) {
+        for (const Binding& binding : bindings) {
+          for (uint64_t offset : {binding.position - 1, binding.position, binding.position + 1}) {
+            uses.emplace_back(offset, name);
+          }
+        }
+      }
+    }
+    for (const auto& [offset, text] : uses) {
+      ASSERT_EQ(resolve_dotted_name_at(table, offset, text), linear_resolver::resolve_dotted_name_at(table, offset, text))
+          << text << " at " << offset << " in " << path;
+    }
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no file of the corpus parses";
+}
 
 TEST(ResolveDottedNameAtTest, TextWithoutHeadOrOutsideEveryScope) {
   std::string source = kNp + "np.array(x)\n";

@@ -19,7 +19,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "query/resolver/scope_index.h"
 
 namespace vorkel {
 
@@ -35,6 +38,9 @@ struct Binding {
   std::optional<std::pmr::string> target;
   // Byte offset where the binding takes effect; 0 for parameters.
   uint64_t position = 0;
+  // Whether an import of the same name in the same scope takes effect strictly before this
+  // binding: a lookup that lands on a local binding needs it, and must not search for it.
+  bool after_import = false;
 };
 
 // Let the name tables be probed with any text (string_view, std::string) without a copy.
@@ -60,7 +66,8 @@ struct Scope {
   uint64_t end_byte = 0;
   // The scope that was current when this one's node was reached; absent for the module.
   std::optional<size_t> parent;
-  // Each name's bindings in this scope, in the order the walk made them (never empty).
+  // Each name's bindings in this scope (never empty), by position, equal positions in the
+  // order the walk made them; the walk makes them in that order.
   NameMap<std::pmr::vector<Binding>> bindings;
   NameSet globals;
   NameSet nonlocals;
@@ -73,15 +80,20 @@ class ScopeTable {
   ScopeTable() : state_(std::make_unique<State>()) {}
 
   const std::pmr::vector<Scope>& scopes() const { return state_->scopes; }
+  // The innermost scope at any byte offset, made with the scopes.
+  const ScopeIndex& index() const { return state_->index; }
 
-  // For build_scopes only: the arena of this table and the scopes to fill.
+  // For build_scopes only: the arena of this table, the scopes to fill, and their index once
+  // they are filled.
   std::pmr::memory_resource* memory() { return &state_->arena; }
   std::pmr::vector<Scope>& scopes_to_fill() { return state_->scopes; }
+  void set_index(ScopeIndex index) { state_->index = std::move(index); }
 
  private:
   struct State {
     std::pmr::monotonic_buffer_resource arena;
     std::pmr::vector<Scope> scopes{&arena};
+    ScopeIndex index;
   };
   std::unique_ptr<State> state_;
 };
