@@ -72,10 +72,11 @@ void close_fd(int& fd) {
 }
 
 // Reads both captured streams to their end while the program runs, so neither can fill up
-// and block it.
+// and block it; calls the request's output hook after the first read of standard output.
 void drain(Channel& out_channel, Channel& err_channel, std::string& out, std::string& err,
-           pid_t child) {
+           pid_t child, const BinaryRequest& request) {
   auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  bool output_seen = false;
   while (out_channel.read_fd >= 0 || err_channel.read_fd >= 0) {
     pollfd fds[2];
     nfds_t count = 0;
@@ -101,6 +102,10 @@ void drain(Channel& out_channel, Channel& err_channel, std::string& out, std::st
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
+        if (sinks[i] == &out && !output_seen) {
+          output_seen = true;
+          if (request.on_output) request.on_output();
+        }
       } else if (n == 0 || errno != EINTR) {
         // End of file, or EIO from a pseudo-terminal whose other side has closed.
         close_fd(channels[i]->read_fd);
@@ -225,7 +230,7 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
   }
   close(input_fds[1]);
 
-  drain(out_channel, err_channel, result.out, result.err, child);
+  drain(out_channel, err_channel, result.out, result.err, child, request);
   int wait_status = 0;
   while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
   }

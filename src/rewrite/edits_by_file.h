@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "rewrite/file_edit.h"
+#include "scan/scanned_hashes.h"
 
 namespace vorkel {
 
@@ -21,8 +22,10 @@ struct PathComponentOrder {
 // together rather than applied over each other's offsets.
 using EditsByFile = std::map<std::string, std::vector<Edit>, PathComponentOrder>;
 
-// apply_file_edits for each file in map order; returns the number of edits written. The first
-// failure is returned unchanged: files before it stay rewritten, files after it are untouched.
-Result<uint64_t> apply_edits_by_file(EditsByFile& edits);
+// apply_file_edits for each file in map order, with the file's text checked against the hash
+// `scanned` holds for its path (a path without one is checked only for its ranges); returns
+// the number of edits written. The first failure is returned unchanged: files before it stay
+// rewritten, files after it are untouched.
+Result<uint64_t> apply_edits_by_file(EditsByFile& edits, const ScannedHashes& scanned = {});
 
 }  // namespace vorkel
