@@ -1,6 +1,7 @@
 #include "rewrite/edits_by_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ const Layout kLayouts[] = {
     {"a link to its directory", [](const TempDir& dir) { dir.symlink("real", "link"); },
      "link/a.py", "real/a.py"},
     {"a link beside it", [](const TempDir& dir) { dir.symlink("a.py", "real/b.py"); },
+     "real/a.py", "real/b.py"},
+    {"a second hard link",
+     [](const TempDir& dir) {
+       ASSERT_EQ(::link((dir / "real/a.py").c_str(), (dir / "real/b.py").c_str()), 0);
+     },
      "real/a.py", "real/b.py"},
 };
 

@@ -29,7 +29,8 @@ struct Edit {
 //   "{} has changed since it was scanned: its content is not the text that was scanned"
 //   "{} has changed since it was scanned: bytes {}..{} are not a range of its text"
 //   the parser's creation message, the syntax message of the new text
-//   "could not write {}: {}" (replace_file_contents)
+//   "could not write {}: {}" (replace_file_contents; "could not write {}: Permission denied
+//   (os error 13)" for a file its user may not write)
 // and on each of them the file keeps its old content.
 Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits,
                                 const std::string* scanned_hash = nullptr);

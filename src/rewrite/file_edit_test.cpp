@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/content_hash.h"
+#include "ordinary_user.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -153,6 +154,26 @@ TEST(ApplyFileEdits, FileChangedSinceTheScanIsRefused) {
   count = apply_file_edits(path, edits, &scanned_hash);
   ASSERT_TRUE(count.ok()) << count.error();
   EXPECT_EQ(contents(path), "z\n#########\ny = 1\n");
+}
+
+// A file its user may not write is refused as a direct write would refuse it, although its
+// directory would let a rename replace it.
+TEST(ApplyFileEdits, WriteProtectedFileGivesTheWriteMessage) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("m.py", "x = 1\n");
+  std::string path = dir / "m.py";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Status status = testing::as_ordinary_user([&]() -> Status {
+    std::vector<Edit> edits = {{"2", 4, 5}};
+    Result<size_t> count = apply_file_edits(path, edits);
+    if (!count.ok()) return std::move(count).take_error();
+    return {};
+  });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "could not write " + path + ": Permission denied (os error 13)");
+  EXPECT_EQ(contents(path), "x = 1\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
 }
 
 TEST(ApplyFileEdits, KeepsPermissionBitsAndSymbolicLinks) {
