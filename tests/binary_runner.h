@@ -11,6 +11,7 @@
 //
 // Or a table of cases: for (const BinaryCase& c : cases) expect_binary_case(c);
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,6 +46,8 @@ struct BinaryRequest {
   // more is read: a program whose output is longer than what the pipe and that first read
   // hold is then still writing it.
   std::function<void()> on_output;
+  // Killed with SIGKILL this long after it started, unless it has ended by then.
+  std::optional<std::chrono::microseconds> kill_after;
 };
 
 struct BinaryResult {

@@ -1,8 +1,11 @@
 // End-to-end tests of what a rewrite (`find --replace`) does to files when the world does not
-// hold still: a file saved again while the program runs.
+// hold still: a file saved again while the program runs, and the program killed half-way.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@ namespace {
 using testing::BinaryRequest;
 using testing::BinaryResult;
 using testing::BinaryRunner;
+using testing::Files;
 
 // The report is written before any file is rewritten, so a slow reader of a long report
 // holds the program between its scan and its rewrite. A file saved in that time is refused,
@@ -47,6 +51,58 @@ TEST(RewriteBinary, FileSavedWhileTheReportIsReadIsRefused) {
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(runner.read_file("t/a.py") == saved) << "the saved text was not kept";
   EXPECT_EQ(runner.read_file("t/b.py"), "foo(1)\n");
+}
+
+// A rewrite killed at any moment leaves every file whole, with its old text or its new one,
+// never a part; at most a temporary file is left beside it. Where the kills land depends on
+// the machine (they are spread over the length of a whole run measured first); what is
+// asserted does not.
+TEST(RewriteBinary, KilledRewriteLeavesEveryFileOldOrNew) {
+  constexpr int kFiles = 40;
+  constexpr int kKills = 8;
+  Files old_tree, new_tree;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string old_text, new_text;
+    for (int line = 0; line < 200; ++line) {
+      old_text += "foo(" + std::to_string(i) + ", " + std::to_string(line) + ")\n";
+      new_text += "bar()\n";
+    }
+    std::string name = "t/m" + std::to_string(i) + ".py";
+    old_tree[name] = old_text;
+    new_tree[name] = new_text;
+  }
+  BinaryRequest request;
+  request.args = {"find", "t", "call:foo", "--replace", "bar()", "--change-label", "L", "-q"};
+
+  auto started = std::chrono::steady_clock::now();
+  {
+    BinaryRunner runner;
+    runner.write_files(old_tree);
+    BinaryResult whole = runner.run(request);
+    ASSERT_EQ(whole.status, 0) << whole;
+    for (const auto& [name, text] : new_tree) ASSERT_EQ(runner.read_file(name), text) << name;
+  }
+  auto length = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+
+  for (int kill = 1; kill <= kKills; ++kill) {
+    SCOPED_TRACE("killed after " + std::to_string(kill) + "/" + std::to_string(kKills + 1) +
+                 " of a run");
+    BinaryRunner runner;
+    runner.write_files(old_tree);
+    request.kill_after = length * kill / (kKills + 1);
+    BinaryResult result = runner.run(request);
+    EXPECT_TRUE(result.signal == SIGKILL || result.status == 0) << result;
+    for (const auto& [name, text] : old_tree) {
+      std::string now = runner.read_file(name);
+      EXPECT_TRUE(now == text || now == new_tree.at(name)) << name << " is neither old nor new";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(runner.path("t"))) {
+      std::string name = entry.path().filename().string();
+      bool temporary = name.starts_with(".") && name.ends_with(".tmp");
+      EXPECT_TRUE(old_tree.count("t/" + name) == 1 || temporary) << name;
+    }
+  }
 }
 
 }  // namespace
