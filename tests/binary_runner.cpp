@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -72,10 +73,15 @@ void close_fd(int& fd) {
 }
 
 // Reads both captured streams to their end while the program runs, so neither can fill up
-// and block it.
+// and block it; calls the request's output hook after the first read of standard output and
+// kills the program at the request's moment.
 void drain(Channel& out_channel, Channel& err_channel, std::string& out, std::string& err,
-           pid_t child) {
-  auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+           pid_t child, const BinaryRequest& request) {
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + kRunLimit;
+  std::optional<std::chrono::steady_clock::time_point> kill_at;
+  if (request.kill_after) kill_at = start + *request.kill_after;
+  bool output_seen = false;
   while (out_channel.read_fd >= 0 || err_channel.read_fd >= 0) {
     pollfd fds[2];
     nfds_t count = 0;
@@ -88,9 +94,21 @@ void drain(Channel& out_channel, Channel& err_channel, std::string& out, std::st
       sinks[count] = sink;
       ++count;
     }
-    int ready = poll(fds, count, 1000);
+    int wait_ms = 1000;
+    if (kill_at) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*kill_at -
+                                                               std::chrono::steady_clock::now());
+      wait_ms = static_cast<int>(std::clamp<int64_t>(left.count(), 0, wait_ms));
+    }
+    int ready = poll(fds, count, wait_ms);
     if (ready < 0 && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() > deadline) {
+    auto now = std::chrono::steady_clock::now();
+    if (kill_at && now >= *kill_at) {
+      // The streams are read on to their end, which the kill brings at once.
+      kill(child, SIGKILL);
+      kill_at.reset();
+    }
+    if (now > deadline) {
       ADD_FAILURE() << "vorkel did not finish; killed";
       kill(child, SIGKILL);
       break;
@@ -101,6 +119,10 @@ void drain(Channel& out_channel, Channel& err_channel, std::string& out, std::st
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
+        if (sinks[i] == &out && !output_seen) {
+          output_seen = true;
+          if (request.on_output) request.on_output();
+        }
       } else if (n == 0 || errno != EINTR) {
         // End of file, or EIO from a pseudo-terminal whose other side has closed.
         close_fd(channels[i]->read_fd);
@@ -225,7 +247,7 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
   }
   close(input_fds[1]);
 
-  drain(out_channel, err_channel, result.out, result.err, child);
+  drain(out_channel, err_channel, result.out, result.err, child, request);
   int wait_status = 0;
   while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
   }

@@ -11,6 +11,8 @@
 //
 // Or a table of cases: for (const BinaryCase& c : cases) expect_binary_case(c);
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -40,6 +42,12 @@ struct BinaryRequest {
   StreamMode stdout_mode = StreamMode::Pipe;
   StreamMode stderr_mode = StreamMode::Pipe;
   std::optional<std::string> stdout_file;  // send standard output to this file instead
+  // Called once, as soon as the first bytes of standard output have been read, before any
+  // more is read: a program whose output is longer than what the pipe and that first read
+  // hold is then still writing it.
+  std::function<void()> on_output;
+  // Killed with SIGKILL this long after it started, unless it has ended by then.
+  std::optional<std::chrono::microseconds> kill_after;
 };
 
 struct BinaryResult {

@@ -293,6 +293,47 @@ TEST(CheckBinary, FixRewritesAndReportsWhatWasFound) {
   }
 }
 
+// A file listed under two paths, through a link to its directory or a link beside it, is one
+// file to the fix: the report shows both findings, the edit is written once and counted once,
+// and the link stays a link.
+TEST(CheckBinary, FixWritesAFileListedUnderTwoPathsOnce) {
+  struct Case {
+    const char* what;
+    const char* target;
+    const char* link;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a link to its directory", "real", "t/link",
+       "t/link/a.py:1:1: [warning/r] m: foo(aaaa)\n"
+       "t/real/a.py:1:1: [warning/r] m: foo(aaaa)\n"
+       "applied 1 change(s); skipped 0 unsafe change(s)\n"},
+      {"a link beside it", "a.py", "t/real/b.py",
+       "t/real/a.py:1:1: [warning/r] m: foo(aaaa)\n"
+       "t/real/b.py:1:1: [warning/r] m: foo(aaaa)\n"
+       "applied 1 change(s); skipped 0 unsafe change(s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinaryRunner runner;
+    runner.write_file("pyproject.toml", R"toml([tool.vorkel]
+[[tool.vorkel.rules]]
+id = "r"
+query = "call:foo"
+message = "m"
+change = { label = "L", replace = "z" }
+)toml");
+    runner.write_file("t/real/a.py", "foo(aaaa)\n#########\ny = 1\n");
+    std::filesystem::create_symlink(c.target, runner.path(c.link));
+    BinaryResult result = runner.run({"check", "t", "--fix"});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(runner.read_file("t/real/a.py"), "z\n#########\ny = 1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(runner.path(c.link)));
+  }
+}
+
 TEST(CheckBinary, FixWithoutChangesOrFindings) {
   BinaryRunner runner;
   runner.write_file("pyproject.toml", kFixProject);

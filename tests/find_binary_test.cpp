@@ -373,6 +373,41 @@ TEST(FindBinary, ReplaceStopsAtTheFirstFailingFile) {
   EXPECT_EQ(runner.read_file("src/c.py"), "f(2)\n");
 }
 
+// A file listed under two paths, through a link to its directory or a link beside it, is one
+// file to the rewrite: the report shows both matches, the edit is written once and counted
+// once, and the link stays a link.
+TEST(FindBinary, ReplaceWritesAFileListedUnderTwoPathsOnce) {
+  struct Case {
+    const char* what;
+    const char* target;
+    const char* link;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a link to its directory", "real", "t/link",
+       "t/link/a.py:1:1: foo(aaaa)\n"
+       "t/real/a.py:1:1: foo(aaaa)\n"
+       "applied 1 change(s); skipped 0 unsafe change(s)\n"},
+      {"a link beside it", "a.py", "t/real/b.py",
+       "t/real/a.py:1:1: foo(aaaa)\n"
+       "t/real/b.py:1:1: foo(aaaa)\n"
+       "applied 1 change(s); skipped 0 unsafe change(s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinaryRunner runner;
+    runner.write_file("t/real/a.py", "foo(aaaa)\n#########\ny = 1\n");
+    std::filesystem::create_symlink(c.target, runner.path(c.link));
+    BinaryResult result =
+        runner.run({"find", "t", "call:foo", "--replace", "z", "--change-label", "L"});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(runner.read_file("t/real/a.py"), "z\n#########\ny = 1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(runner.path(c.link)));
+  }
+}
+
 // A reader that went away ends the program quietly. When the report could not be delivered
 // nothing is rewritten and the status says so; with --quiet there is no report to lose.
 TEST(FindBinary, ClosedStandardOutput) {

@@ -1,11 +1,14 @@
 #include "base/file_replace.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "ordinary_user.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -13,6 +16,16 @@ namespace {
 
 using test_files::contents;
 using test_files::TempDir;
+using testing::as_ordinary_user;
+using testing::is_superuser;
+using testing::kOrdinaryGroup;
+using testing::kOrdinaryUser;
+
+struct stat stat_of(const std::string& path) {
+  struct stat st = {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
 
 mode_t mode_of(const std::string& path) {
   struct stat st;
@@ -20,8 +33,9 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// A read-only file only where a direct write may write it: see RefusesAFileTheUserMayNotWrite.
 TEST(ReplaceFileContents, KeepsPermissionBits) {
-  for (mode_t mode : {0600, 0640, 0755, 0444, 02750}) {
+  for (mode_t mode : {0600, 0640, 0755, 02750}) {
     TempDir dir;
     dir.write("a.py", "old contents that are longer\n");
     std::string path = dir / "a.py";
@@ -47,6 +61,145 @@ TEST(ReplaceFileContents, KeepsTheOwnerWhenAllowed) {
   EXPECT_EQ(st.st_uid, 12345u);
   EXPECT_EQ(st.st_gid, 23456u);
   EXPECT_EQ(st.st_mode & 07777, 04755u);
+}
+
+// What a direct write would refuse is refused, although the directory would allow the
+// rename; the superuser may write a read-only file, as a direct write may.
+TEST(ReplaceFileContents, RefusesAFileTheUserMayNotWrite) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+  Status status = as_ordinary_user([&] { return replace_file_contents(path, "new\n"); });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(contents(path), "old\n");
+  EXPECT_EQ(mode_of(path), 0444u);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
+
+  if (is_superuser()) {
+    ASSERT_TRUE(replace_file_contents(path, "new\n").ok());
+    EXPECT_EQ(contents(path), "new\n");
+    EXPECT_EQ(mode_of(path), 0444u);
+  }
+}
+
+// A rename would leave the other names of the file with the old content: the file is written
+// in place, shorter or longer than before, and keeps its inode and its mode, set-id bits
+// included (which a write by its owner clears).
+TEST(ReplaceFileContents, FileWithAnotherHardLinkIsWrittenInPlace) {
+  struct Case {
+    std::string old_text, new_text;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"old contents that are longer\n", "new\n", 0640},
+      {"old\n", "a new content that is longer than the old one\n", 0644},
+      {"old\n", "new\n", 06755},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    dir.write("a.py", c.old_text);
+    std::string path = dir / "a.py", other = dir / "b.py";
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    if (is_superuser()) {
+      ASSERT_EQ(::chown(path.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    ino_t inode = stat_of(path).st_ino;
+
+    Status status = as_ordinary_user([&] { return replace_file_contents(path, c.new_text); });
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(contents(path), c.new_text);
+    EXPECT_EQ(contents(other), c.new_text);
+    EXPECT_EQ(stat_of(path).st_ino, inode);
+    EXPECT_EQ(stat_of(path).st_nlink, 2u);
+    EXPECT_EQ(mode_of(path), c.mode) << std::oct << c.mode;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.py", "b.py"}));
+  }
+}
+
+// The temporary file cannot be created: the file is written in place.
+TEST(ReplaceFileContents, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
+  TempDir dir;
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  ino_t inode = stat_of(path).st_ino;
+
+  Status status = as_ordinary_user([&] { return replace_file_contents(path, "new\n"); });
+  ::chmod(dir.path().c_str(), 0755);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(contents(path), "new\n");
+  EXPECT_EQ(stat_of(path).st_ino, inode);
+  EXPECT_EQ(mode_of(path), 0666u);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
+}
+
+// Another member of the file's group may write it but not give a file to its owner: the file
+// is written in place and stays its owner's. A group of one's own can be given, so a file of
+// one's own in it is still replaced by rename.
+TEST(ReplaceFileContents, OwnerAndGroupThatCannotBeGivenAreKeptInPlace) {
+  if (!is_superuser()) GTEST_SKIP() << "only the superuser can give a file to another user";
+  constexpr gid_t kStaff = 4242;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    bool renamed;
+  };
+  const Case cases[] = {
+      {"another owner", 0, false},
+      {"one's own file in another group", kOrdinaryUser, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    dir.write("a.py", "old\n");
+    std::string path = dir / "a.py";
+    ASSERT_EQ(::chown(path.c_str(), c.owner, kStaff), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    ino_t inode = stat_of(path).st_ino;
+
+    Status status =
+        as_ordinary_user([&] { return replace_file_contents(path, "new\n"); }, {kStaff});
+    ASSERT_TRUE(status.ok()) << c.what << ": " << status.error();
+    EXPECT_EQ(contents(path), "new\n") << c.what;
+    struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_uid, c.owner) << c.what;
+    EXPECT_EQ(st.st_gid, kStaff) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << c.what;
+    EXPECT_EQ(st.st_ino != inode, c.renamed) << c.what;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"}) << c.what;
+  }
+}
+
+// In place, a content that cannot be written at all (here: over the file size limit) is
+// refused before the first byte of the old one changes.
+TEST(ReplaceFileContents, FailedWriteInPlaceKeepsTheOldContent) {
+  TempDir dir;
+  dir.write("a.py", "x = 1\n");
+  std::string path = dir / "a.py", other = dir / "b.py";
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  std::string big(1200, '#');
+
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Status status = replace_file_contents(path, big);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "File too large (os error 27)");
+  EXPECT_EQ(contents(path), "x = 1\n");
+  EXPECT_EQ(contents(other), "x = 1\n");
 }
 
 TEST(ReplaceFileContents, ThroughALinkReplacesTheTargetAndKeepsTheLink) {

@@ -13,6 +13,7 @@
 #include "rules/rule_config.h"
 #include "scan/find_run.h"
 #include "scan/scan_options.h"
+#include "scan/scanned_hashes.h"
 
 namespace vorkel {
 namespace {
@@ -58,8 +59,10 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
   Result<Query> query = parse_query(command.query, *variables);
   if (!query.ok()) return std::move(query).take_error();
 
+  ScannedHashes scanned;
   Result<std::vector<Finding>> findings =
-      run_find(command.path, *query, scan_options(command, std::move(identity)), RuleInfo{});
+      run_find(command.path, *query, scan_options(command, std::move(identity)), RuleInfo{},
+               command.replace ? &scanned : nullptr);
   if (!findings.ok()) return std::move(findings).take_error();
 
   if (!command.output.quiet) {
@@ -74,7 +77,7 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
     Change change{*command.change_label, *command.replace,
                   command.unsafe_change ? ChangeSafety::Unsafe : ChangeSafety::Safe};
     Result<ApplyCounts> counts =
-        apply_replacements(*findings, command.allow_unsafe, change, *variables);
+        apply_replacements(*findings, command.allow_unsafe, change, *variables, scanned);
     if (!counts.ok()) return std::move(counts).take_error();
     if (!command.output.quiet) {
       out << "applied " << counts->applied << " change(s); skipped " << counts->skipped

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/content_hash.h"
 #include "base/file_io.h"
 #include "base/file_replace.h"
 #include "base/text.h"
@@ -27,7 +28,8 @@ bool fits(const std::string& text, const Edit& edit) {
 
 }  // namespace
 
-Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits) {
+Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits,
+                                const std::string* scanned_hash) {
   if (edits.empty()) return size_t{0};
 
   std::stable_sort(edits.begin(), edits.end(),
@@ -44,6 +46,11 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
   Result<std::string> read = read_text_file(path);
   if (!read.ok()) return fail("could not read " + path + ": " + read.error());
   std::string text = std::move(*read);
+  // Saved by someone else since the scan: the edits could still fit and cut it wrongly.
+  if (scanned_hash && content_hash(text) != *scanned_hash) {
+    return fail(path + " has changed since it was scanned: its content is not the text that was "
+                       "scanned");
+  }
   for (const Edit& edit : edits) {
     if (!fits(text, edit)) {
       return fail(path + " has changed since it was scanned: bytes " + byte_range(edit) +

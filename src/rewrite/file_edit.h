@@ -20,14 +20,19 @@ struct Edit {
 };
 
 // Sorts `edits` by start (stable, in place), refuses overlapping ones before reading the file,
-// applies them from the last to the first, and writes the result only when it still parses as
-// Python. Returns the number of edits; an empty list touches nothing. Failures:
+// reads it again and refuses it when its content hash is not `scanned_hash` (when given: the
+// hash of the text the edits were computed for), applies the edits from the last to the first,
+// and writes the result only when it still parses as Python. Returns the number of edits; an
+// empty list touches nothing. Failures:
 //   "{} has overlapping changes at bytes {}..{} and {}..{}"
 //   "could not read {}: {}"
+//   "{} has changed since it was scanned: its content is not the text that was scanned"
 //   "{} has changed since it was scanned: bytes {}..{} are not a range of its text"
 //   the parser's creation message, the syntax message of the new text
-//   "could not write {}: {}"
+//   "could not write {}: {}" (replace_file_contents; "could not write {}: Permission denied
+//   (os error 13)" for a file its user may not write)
 // and on each of them the file keeps its old content.
-Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits);
+Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits,
+                                const std::string* scanned_hash = nullptr);
 
 }  // namespace vorkel

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "base/content_hash.h"
+#include "ordinary_user.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -126,6 +128,52 @@ TEST(ApplyFileEdits, MissingFileGivesTheReadMessage) {
   EXPECT_EQ(count.error(),
             "could not read " + dir / "gone.py" + ": No such file or directory (os error 2)");
   EXPECT_TRUE(dir.entries().empty());
+}
+
+// The file was saved again between the scan and the rewrite. The edits still fit its new text,
+// so only its content tells that they were computed for another one.
+TEST(ApplyFileEdits, FileChangedSinceTheScanIsRefused) {
+  TempDir dir;
+  const std::string scanned = "foo(aaaa)\n#########\ny = 1\n";
+  const std::string saved = "foo(a)\n#########\ny = 1\n";
+  dir.write("m.py", scanned);
+  std::string path = dir / "m.py";
+  std::string scanned_hash = content_hash(scanned);
+
+  dir.write("m.py", saved);
+  std::vector<Edit> edits = {{"z", 0, 9}};
+  Result<size_t> count = apply_file_edits(path, edits, &scanned_hash);
+  ASSERT_FALSE(count.ok());
+  EXPECT_EQ(count.error(), path + " has changed since it was scanned: its content is not the "
+                                  "text that was scanned");
+  EXPECT_EQ(contents(path), saved);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
+
+  // The text that was scanned is rewritten.
+  dir.write("m.py", scanned);
+  count = apply_file_edits(path, edits, &scanned_hash);
+  ASSERT_TRUE(count.ok()) << count.error();
+  EXPECT_EQ(contents(path), "z\n#########\ny = 1\n");
+}
+
+// A file its user may not write is refused as a direct write would refuse it, although its
+// directory would let a rename replace it.
+TEST(ApplyFileEdits, WriteProtectedFileGivesTheWriteMessage) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("m.py", "x = 1\n");
+  std::string path = dir / "m.py";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Status status = testing::as_ordinary_user([&]() -> Status {
+    std::vector<Edit> edits = {{"2", 4, 5}};
+    Result<size_t> count = apply_file_edits(path, edits);
+    if (!count.ok()) return std::move(count).take_error();
+    return {};
+  });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "could not write " + path + ": Permission denied (os error 13)");
+  EXPECT_EQ(contents(path), "x = 1\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
 }
 
 TEST(ApplyFileEdits, KeepsPermissionBitsAndSymbolicLinks) {

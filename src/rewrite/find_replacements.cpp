@@ -21,15 +21,17 @@ Status add_replacement_edit(EditsByFile& edits, const Finding& finding,
   return {};
 }
 
-Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts) {
-  Result<uint64_t> applied = apply_edits_by_file(edits);
+Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts,
+                                const ScannedHashes& scanned) {
+  Result<uint64_t> applied = apply_edits_by_file(edits, scanned);
   if (!applied.ok()) return std::move(applied).take_error();
   counts.applied = *applied;
   return counts;
 }
 
 Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, bool allow_unsafe,
-                                       const Change& change, const StringMap& variables) {
+                                       const Change& change, const StringMap& variables,
+                                       const ScannedHashes& scanned) {
   ApplyCounts counts;
   if (findings.empty()) return counts;
   if (Status label = check_change_label(change); !label.ok()) return std::move(label).take_error();
@@ -43,7 +45,7 @@ Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, boo
     Status added = add_replacement_edit(edits, finding, change.replace, variables);
     if (!added.ok()) return std::move(added).take_error();
   }
-  return write_edits(edits, counts);
+  return write_edits(edits, counts, scanned);
 }
 
 }  // namespace vorkel

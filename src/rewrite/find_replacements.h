@@ -34,15 +34,19 @@ Status add_replacement_edit(EditsByFile& edits, const Finding& finding,
                             std::string_view template_text, const StringMap& variables);
 
 // apply_edits_by_file, with the number of edits written put into `counts`.
-Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts);
+Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts,
+                                const ScannedHashes& scanned);
 
 // Expands `change.replace` for every finding (captures first, then `variables`) before any
 // file is touched, then rewrites the files one by one in path-component order, the order of
 // file discovery, and stops at the first failure: files before it stay rewritten, files after
-// it are not touched. An unsafe change without `allow_unsafe` only counts the findings as
-// skipped. No findings: zero counts and nothing else. Fails with "change labels cannot be
-// empty", a template message or a file-edit message, each unchanged.
+// it are not touched. A file reached under several paths is rewritten once, and a file whose
+// text is not the one `scanned` gives for it is refused (apply_edits_by_file). An unsafe
+// change without `allow_unsafe` only counts the findings as skipped. No findings: zero counts
+// and nothing else. Fails with "change labels cannot be empty", a template message or a
+// file-edit message, each unchanged.
 Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, bool allow_unsafe,
-                                       const Change& change, const StringMap& variables);
+                                       const Change& change, const StringMap& variables,
+                                       const ScannedHashes& scanned = {});
 
 }  // namespace vorkel

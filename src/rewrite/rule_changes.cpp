@@ -4,6 +4,7 @@
 
 #include "rules/compile_rule.h"
 #include "scan/check_run.h"
+#include "scan/scanned_hashes.h"
 
 namespace vorkel {
 
@@ -24,7 +25,8 @@ RuleChangeIndex build_rule_change_index(const std::vector<CompiledRule>& rules) 
 }
 
 Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, bool allow_unsafe,
-                                       const RuleChangeIndex& index) {
+                                       const RuleChangeIndex& index,
+                                       const ScannedHashes& scanned) {
   ApplyCounts counts;
   if (findings.empty() || index.empty()) return counts;
 
@@ -42,7 +44,7 @@ Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, boo
     Status added = add_replacement_edit(edits, finding, change.replace, *found->second.variables);
     if (!added.ok()) return std::move(added).take_error();
   }
-  return write_edits(edits, counts);
+  return write_edits(edits, counts, scanned);
 }
 
 Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,
@@ -53,11 +55,12 @@ Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,
   // Cached findings lack the byte ranges and captures a rewrite needs.
   ScanOptions uncached = options;
   uncached.use_cache = false;
-  Result<std::vector<Finding>> findings = run_check(root, config, uncached);
+  ScannedHashes scanned;
+  Result<std::vector<Finding>> findings = run_check(root, config, uncached, &scanned);
   if (!findings.ok()) return std::move(findings).take_error();
 
   Result<ApplyCounts> counts =
-      apply_rule_changes(*findings, allow_unsafe, build_rule_change_index(*rules));
+      apply_rule_changes(*findings, allow_unsafe, build_rule_change_index(*rules), scanned);
   if (!counts.ok()) return std::move(counts).take_error();
   return FixOutcome{std::move(*findings), counts->applied, counts->skipped};
 }

@@ -45,13 +45,17 @@ RuleChangeIndex build_rule_change_index(const std::vector<CompiledRule>& rules);
 // variables); findings of other rules, and findings of unsafe changes without
 // `allow_unsafe` (counted as skipped), are left alone. Every template is expanded before any
 // file is touched; then the files are rewritten one by one in path-component order and the
-// first failure stops the rewrite, leaving the files before it rewritten. Fails with
-// "change labels cannot be empty", a template message or a file-edit message, each unchanged.
+// first failure stops the rewrite, leaving the files before it rewritten. A file reached under
+// several paths is rewritten once, and a file whose text is not the one `scanned` gives for it
+// is refused (apply_edits_by_file). Fails with "change labels cannot be empty", a template
+// message or a file-edit message, each unchanged.
 Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, bool allow_unsafe,
-                                       const RuleChangeIndex& index);
+                                       const RuleChangeIndex& index,
+                                       const ScannedHashes& scanned = {});
 
 // The check run with the cache off (so every finding carries its byte range and captures),
-// then apply_rule_changes. A failure of the rewrite is returned alone, without the findings.
+// then apply_rule_changes against the texts that run scanned. A failure of the rewrite is
+// returned alone, without the findings.
 Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,
                              const ScanOptions& options, bool allow_unsafe);
 

@@ -19,12 +19,14 @@ namespace {
 
 // Takes the outcomes in file order: the first error ends the merge; each rule's fresh
 // findings are stored under its results key and every chosen rule's seen set gets the file
-// (when there is a cache); each file's findings are put in place order and appended. Takes
-// the outcomes over and drops them on return, so they are not held while the cache is saved.
+// (when there is a cache); each file's findings are put in place order and appended, and its
+// hash goes into `scanned`, when given. Takes the outcomes over and drops them on return, so
+// they are not held while the cache is saved.
 Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileResult>> outcomes,
                                                   ResultCache* cache,
                                                   const std::vector<std::string>& results_keys,
-                                                  std::vector<std::set<std::string>>& seen) {
+                                                  std::vector<std::set<std::string>>& seen,
+                                                  ScannedHashes* scanned) {
   std::vector<Finding> total;
   for (Result<CheckFileResult>& outcome : outcomes) {
     if (!outcome.ok()) return std::move(outcome).take_error();
@@ -42,6 +44,7 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
     }
     // Stable, so the findings of several rules at one place stay in rule order.
     sort_findings(file_findings);
+    record_scanned_hash(scanned, file_findings, file.hash);
     append_findings(total, file_findings);
   }
   return total;
@@ -140,7 +143,7 @@ std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
 }
 
 Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& config,
-                                       const ScanOptions& options) {
+                                       const ScanOptions& options, ScannedHashes* scanned) {
   Result<std::vector<CompiledRule>> rules = compile_rules(config);
   if (!rules.ok()) return std::move(rules).take_error();
 
@@ -170,7 +173,8 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   std::vector<Result<CheckFileResult>> outcomes = parallel_check_files(**pool, *files, context);
 
   Result<std::vector<Finding>> total =
-      merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, seen);
+      merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, seen,
+                           scanned);
   if (!total.ok()) return total;
 
   if (cache) prune_and_save_cache(*cache, results_keys, seen);

@@ -18,6 +18,7 @@
 #include "scan/match_file.h"
 #include "scan/result_cache.h"
 #include "scan/scan_options.h"
+#include "scan/scanned_hashes.h"
 #include "scan/worker_pool.h"
 
 namespace vorkel {
@@ -83,8 +84,10 @@ std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
 // column order (rules at one place in rule order), files in the order of the file list. The
 // first error in file order ends the run and nothing is saved. Stale cache entries are pruned
 // per rule before the save; a failed save is ignored. `max_matches` cuts the total at the end.
-// `root` is PATH as given on the command line, raw bytes.
+// `root` is PATH as given on the command line, raw bytes. With `scanned`, the hash of the
+// text of each file with findings is put there for a rewrite to check against.
 Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& config,
-                                       const ScanOptions& options);
+                                       const ScanOptions& options,
+                                       ScannedHashes* scanned = nullptr);
 
 }  // namespace vorkel

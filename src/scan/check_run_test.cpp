@@ -270,6 +270,21 @@ TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
   EXPECT_EQ(findings.error(), temp_ / "a.py" + ":1:1: invalid Python syntax: print((");
 }
 
+// What a rewrite checks each file against: the hash of the text matched in each file with
+// findings of any rule, under the path its findings carry.
+TEST_F(CheckRunTest, ScannedHashesNameTheFilesWithFindings) {
+  temp_.write("a.py", "print(1)\n");
+  temp_.write("b.py", "x = 1\n");
+  temp_.write("c.py", "eval(1)\n");
+  RuleFile config;
+  config.rules = {rule("p", "call:print"), rule("e", "call:eval")};
+  ScannedHashes scanned;
+  Result<std::vector<Finding>> findings = run_check(dir_, config, {}, &scanned);
+  ASSERT_TRUE(findings.ok()) << findings.error();
+  EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash("print(1)\n")},
+                                    {temp_ / "c.py", content_hash("eval(1)\n")}}));
+}
+
 TEST(RuleCacheKey, EveryPartInItsPlace) {
   RuleFile config;
   config.variables = {{"name", "os"}, {"shared", "config"}};

@@ -15,13 +15,15 @@ namespace {
 // Takes the outcomes in file order: the first error ends the merge; each file's findings are
 // stored under the results key (when there are a cache and a key; the file's key then goes
 // into `seen`) and appended; reaching `max_matches` cuts the total and stops, so later
-// outcomes are never looked at. Takes the outcomes over and drops them on return, so they
-// are not held while the cache is saved.
+// outcomes are never looked at. Each merged file's hash goes into `scanned`, when given.
+// Takes the outcomes over and drops them on return, so they are not held while the cache is
+// saved.
 Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResult>> outcomes,
                                                  ResultCache* cache,
                                                  const std::string* results_key,
                                                  std::set<std::string>& seen,
-                                                 std::optional<uint64_t> max_matches) {
+                                                 std::optional<uint64_t> max_matches,
+                                                 ScannedHashes* scanned) {
   std::vector<Finding> total;
   for (Result<FindFileResult>& outcome : outcomes) {
     if (!outcome.ok()) return std::move(outcome).take_error();
@@ -30,6 +32,7 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
       store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
       seen.insert(std::move(file.file_key));
     }
+    record_scanned_hash(scanned, file.findings, file.hash);
     append_findings(total, file.findings);
     if (max_matches && total.size() >= *max_matches) {
       total.resize(*max_matches);
@@ -75,7 +78,8 @@ std::vector<Result<FindFileResult>> parallel_find_files(WorkerPool& pool,
 }
 
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,
-                                      const ScanOptions& options, const RuleInfo& info) {
+                                      const ScanOptions& options, const RuleInfo& info,
+                                      ScannedHashes* scanned) {
   std::vector<std::vector<std::string>> include_groups = {options.include};
   include_groups.insert(include_groups.end(), options.required.begin(), options.required.end());
   Result<std::vector<std::string>> files =
@@ -96,7 +100,8 @@ Result<std::vector<Finding>> run_find(const std::string& root, const Query& quer
   std::set<std::string> seen;
   Result<std::vector<Finding>> total =
       merge_find_outcomes(std::move(outcomes), cache ? &*cache : nullptr,
-                          results_key ? &*results_key : nullptr, seen, options.max_matches);
+                          results_key ? &*results_key : nullptr, seen, options.max_matches,
+                          scanned);
   if (!total.ok()) return total;
   if (cache && results_key) prune_and_save_cache(*cache, {&*results_key, 1}, {&seen, 1});
   return total;

@@ -13,6 +13,7 @@
 #include "scan/finding.h"
 #include "scan/result_cache.h"
 #include "scan/scan_options.h"
+#include "scan/scanned_hashes.h"
 #include "scan/worker_pool.h"
 
 namespace vorkel {
@@ -48,8 +49,10 @@ std::vector<Result<FindFileResult>> parallel_find_files(WorkerPool& pool,
 // `changed` and without `max_matches`), match on `num_workers` threads, then merge in file
 // order. The first error in file order ends the run and nothing is saved; `max_matches` cuts
 // the total and stops the merge, so later files' errors are not reported. A failed cache save
-// is ignored. `root` is PATH as given on the command line, raw bytes.
+// is ignored. `root` is PATH as given on the command line, raw bytes. With `scanned`, the
+// hash of the text of each file with findings is put there for a rewrite to check against.
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,
-                                      const ScanOptions& options, const RuleInfo& info);
+                                      const ScanOptions& options, const RuleInfo& info,
+                                      ScannedHashes* scanned = nullptr);
 
 }  // namespace vorkel

@@ -259,6 +259,21 @@ TEST_F(FindRunTest, RuleInfoReachesTheFindings) {
   EXPECT_EQ(found(ScanOptions{}).size(), 3u);
 }
 
+// What a rewrite checks each file against: the hash of the text matched in each file with
+// findings, under the path its findings carry. Two files whose paths read alike as text (a
+// name that is not UTF-8 and its replacement) vouch for no text at that path.
+TEST_F(FindRunTest, ScannedHashesNameTheFilesWithFindings) {
+  temp_.write("a.py", prints(2));
+  temp_.write("b.py", "x = 1\n");
+  temp_.write("\xff.py", prints(1));
+  temp_.write("\xef\xbf\xbd.py", prints(3));
+  ScannedHashes scanned;
+  Result<std::vector<Finding>> findings = run_find(dir_, query_, {}, {}, &scanned);
+  ASSERT_TRUE(findings.ok()) << findings.error();
+  EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash(prints(2))},
+                                    {temp_ / "\xef\xbf\xbd.py", ""}}));
+}
+
 TEST_F(FindRunTest, SelectionAppliesBeforeMatching) {
   temp_.write("src/a.py", prints(1));
   temp_.write("tests/t.py", "x = = 1\n");

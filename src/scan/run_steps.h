@@ -14,6 +14,7 @@
 #include "query/python_parser.h"
 #include "scan/finding.h"
 #include "scan/result_cache.h"
+#include "scan/scanned_hashes.h"
 #include "scan/scan_options.h"
 #include "scan/worker_pool.h"
 
@@ -49,6 +50,11 @@ auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& file
       pool, files.size(), [] { return new_python_parser(); },
       [&](Result<PythonParser>& parser, size_t index) { return per_file(parser, files[index]); });
 }
+
+// Notes `hash` as the scanned text of the file that `findings` belong to; nothing without a
+// `scanned` map or without findings, since only files with findings can be rewritten.
+void record_scanned_hash(ScannedHashes* scanned, const std::vector<Finding>& findings,
+                         const std::string& hash);
 
 // Moves every finding of `from` to the end of `to`.
 void append_findings(std::vector<Finding>& to, std::vector<Finding>& from);

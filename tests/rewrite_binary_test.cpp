@@ -1,0 +1,109 @@
+// End-to-end tests of what a rewrite (`find --replace`) does to files when the world does not
+// hold still: a file saved again while the program runs, and the program killed half-way.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "binary_runner.h"
+
+namespace vorkel {
+namespace {
+
+using testing::BinaryRequest;
+using testing::BinaryResult;
+using testing::BinaryRunner;
+using testing::Files;
+
+// The report is written before any file is rewritten, so a slow reader of a long report
+// holds the program between its scan and its rewrite. A file saved in that time is refused,
+// not rewritten with edits computed for a text it no longer has; the rewrite stops there.
+TEST(RewriteBinary, FileSavedWhileTheReportIsReadIsRefused) {
+  BinaryRunner runner;
+  // About 900 KB of report: more than the pipe, the program's output buffer and the test's
+  // first read hold together, so the program is still writing it when the file is saved.
+  const std::string call = "foo(\"" + std::string(200, 'x') + "\")";
+  // Each line as long as before, so the old edits would fit and the result would parse.
+  const std::string saved_line = "foo(1)  # " + std::string(call.size() - 10, 'y');
+  std::string scanned, saved, report;
+  for (int line = 1; line <= 4000; ++line) {
+    scanned += call + "\n";
+    saved += saved_line + "\n";
+    report += "t/a.py:" + std::to_string(line) + ":1: " + call + "\n";
+  }
+  report += "t/b.py:1:1: foo(1)\n";
+  runner.write_file("t/a.py", scanned);
+  runner.write_file("t/b.py", "foo(1)\n");
+
+  BinaryRequest request;
+  request.args = {"find", "t", "call:foo", "--replace", "z()", "--change-label", "L"};
+  request.on_output = [&] { runner.write_file("t/a.py", saved); };
+  BinaryResult result = runner.run(request);
+  // Compared whole, not shown: a difference would bury the other messages.
+  EXPECT_TRUE(result.out == report) << "the report differs";
+  EXPECT_EQ(result.err,
+            "error: t/a.py has changed since it was scanned: its content is not the text that "
+            "was scanned\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(runner.read_file("t/a.py") == saved) << "the saved text was not kept";
+  EXPECT_EQ(runner.read_file("t/b.py"), "foo(1)\n");
+}
+
+// A rewrite killed at any moment leaves every file whole, with its old text or its new one,
+// never a part; at most a temporary file is left beside it. Where the kills land depends on
+// the machine (they are spread over the length of a whole run measured first); what is
+// asserted does not.
+TEST(RewriteBinary, KilledRewriteLeavesEveryFileOldOrNew) {
+  constexpr int kFiles = 40;
+  constexpr int kKills = 8;
+  Files old_tree, new_tree;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string old_text, new_text;
+    for (int line = 0; line < 200; ++line) {
+      old_text += "foo(" + std::to_string(i) + ", " + std::to_string(line) + ")\n";
+      new_text += "bar()\n";
+    }
+    std::string name = "t/m" + std::to_string(i) + ".py";
+    old_tree[name] = old_text;
+    new_tree[name] = new_text;
+  }
+  BinaryRequest request;
+  request.args = {"find", "t", "call:foo", "--replace", "bar()", "--change-label", "L", "-q"};
+
+  auto started = std::chrono::steady_clock::now();
+  {
+    BinaryRunner runner;
+    runner.write_files(old_tree);
+    BinaryResult whole = runner.run(request);
+    ASSERT_EQ(whole.status, 0) << whole;
+    for (const auto& [name, text] : new_tree) ASSERT_EQ(runner.read_file(name), text) << name;
+  }
+  auto length = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+
+  for (int kill = 1; kill <= kKills; ++kill) {
+    SCOPED_TRACE("killed after " + std::to_string(kill) + "/" + std::to_string(kKills + 1) +
+                 " of a run");
+    BinaryRunner runner;
+    runner.write_files(old_tree);
+    request.kill_after = length * kill / (kKills + 1);
+    BinaryResult result = runner.run(request);
+    EXPECT_TRUE(result.signal == SIGKILL || result.status == 0) << result;
+    for (const auto& [name, text] : old_tree) {
+      std::string now = runner.read_file(name);
+      EXPECT_TRUE(now == text || now == new_tree.at(name)) << name << " is neither old nor new";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(runner.path("t"))) {
+      std::string name = entry.path().filename().string();
+      bool temporary = name.starts_with(".") && name.ends_with(".tmp");
+      EXPECT_TRUE(old_tree.count("t/" + name) == 1 || temporary) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorkel
