@@ -1,7 +1,7 @@
 // The query parser with variables. The first line is the query; each later `name=value` line
 // sets a variable over a few fixed ones (which chain, loop and hold prefixes and a regex).
-// Every text must give a well-formed Query that parses the same way again, or one of the
-// parser's messages.
+// Every text must give a well-formed Query that parses the same way again and runs over a
+// small Python file without error, or one of the parser's messages.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,12 +13,34 @@
 #include "fuzz_input.h"
 #include "query/query.h"
 #include "query/query_debug.h"
+#include "scan/match_file.h"
 
 namespace {
 
 using vorkel::Condition;
 using vorkel::NodePattern;
 using vorkel::ValuePredicate;
+
+// Valid Python with a bit of everything the patterns look at: imports under other names,
+// classes, nested functions, positional, keyword and starred arguments, numbers, non-ASCII.
+constexpr std::string_view kSource = R"(import requests
+from os import path as p
+import numpy as np
+
+class TestThing(Base):
+    @fixture
+    def test_sum(self, x=12):
+        self.assertEqual(sum([1, 2]), 3)
+        assert_that(p.join("a", "b"), key=10)
+        requests.get(url, timeout=5)
+
+def main():
+    def inner(key=1000):
+        return inner(inner(key=1))
+    np.array(x, dtype=float)
+    print("été", *args, **kw)
+    lambda: check(key=1_1.5e3)
+)";
 
 void check(bool holds) {
   if (!holds) std::abort();
@@ -89,5 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (query->condition) check_condition(*query->condition);
   vorkel::Result<vorkel::Query> again = vorkel::parse_query(input.first, variables);
   check(again.ok() && describe(*again) == describe(*query));
+
+  vorkel::Result<vorkel::PythonParser> parser = vorkel::new_python_parser();
+  check(parser.ok());
+  check(vorkel::match_file(*parser, "q.py", kSource, *query, {}).ok());
   return 0;
 }
