@@ -42,6 +42,7 @@ const FixedQuery kQueries[] = {
 
 struct Fixture {
   Fixture() {
+    // Reserved up front: the rules point into this list.
     compiled.reserve(std::size(kQueries));
     for (const FixedQuery& fixed : kQueries) {
       vorkel::Result<vorkel::Query> query = vorkel::parse_query(fixed.text, {});
@@ -49,13 +50,11 @@ struct Fixture {
       compiled.push_back({nullptr, std::move(*query), {}});
       vorkel::RuleInfo info;
       if (fixed.rule_id) info = {fixed.rule_id, "m", "warning"};
-      infos.push_back(info);
+      rules.push_back({&compiled.back(), info});
     }
-    for (size_t i = 0; i < compiled.size(); ++i) rules.push_back({&compiled[i], infos[i]});
   }
 
   std::vector<vorkel::CompiledRule> compiled;
-  std::vector<vorkel::RuleInfo> infos;
   std::vector<vorkel::SelectedRule> rules;
 };
 
