@@ -28,12 +28,29 @@ struct JsonNode {
     Object,    // in `members`, document order, duplicates kept
   };
 
+  // Declared here and defaulted below the class: `members` holds JsonNode inside std::pair,
+  // and clang with libstdc++ cannot instantiate that pair while the implicit members of a
+  // still incomplete JsonNode are being defined.
+  JsonNode();
+  JsonNode(const JsonNode&);
+  JsonNode(JsonNode&&) noexcept;
+  JsonNode& operator=(const JsonNode&);
+  JsonNode& operator=(JsonNode&&) noexcept;
+  ~JsonNode();
+
   Kind kind = Kind::Null;
   uint64_t number = 0;
   std::string text;
   std::vector<JsonNode> items;
   std::vector<std::pair<std::string, JsonNode>> members;
 };
+
+inline JsonNode::JsonNode() = default;
+inline JsonNode::JsonNode(const JsonNode&) = default;
+inline JsonNode::JsonNode(JsonNode&&) noexcept = default;
+inline JsonNode& JsonNode::operator=(const JsonNode&) = default;
+inline JsonNode& JsonNode::operator=(JsonNode&&) noexcept = default;
+inline JsonNode::~JsonNode() = default;
 
 // The deepest nesting accepted; deeper documents fail rather than exhaust the stack.
 inline constexpr size_t kMaxJsonDepth = 128;

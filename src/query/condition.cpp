@@ -184,7 +184,7 @@ bool each_path_match(TSNode node, std::string_view source, const std::vector<Nod
     NamedDescendants walk;
     CaptureSet captures;
     TSNode at{};
-    MatchResult pending;
+    MatchResult pending{};
     size_t next_pending = 0;
   };
   std::vector<Level> levels;

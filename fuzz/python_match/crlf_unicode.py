@@ -1,0 +1,4 @@
+def main():
+    print("crlf", key=99)
+
+print(b"\xff", "été")
