@@ -11,6 +11,7 @@
 //
 // Or a table of cases: for (const BinaryCase& c : cases) expect_binary_case(c);
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -40,6 +41,11 @@ struct BinaryRequest {
   StreamMode stdout_mode = StreamMode::Pipe;
   StreamMode stderr_mode = StreamMode::Pipe;
   std::optional<std::string> stdout_file;  // send standard output to this file instead
+  // The most memory, in bytes, that the program may allocate: a guard that makes a runaway
+  // read fail at once instead of exhausting the machine. Under AddressSanitizer, whose
+  // shadow memory needs far more address space, the allocator's own cap on one allocation
+  // stands in for it.
+  std::optional<uint64_t> memory_limit;
 };
 
 struct BinaryResult {

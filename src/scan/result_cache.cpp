@@ -2,15 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
-#include "base/file_io.h"
 #include "base/json_text.h"
-#include "base/os_error.h"
 #include "base/text.h"
+#include "scan/cache_file.h"
 #include "scan/finding_json.h"
 #include "scan/path_components.h"
 
@@ -97,7 +94,7 @@ ResultCache load_cache(const std::string& path) {
   // A bare file name leaves the empty directory, which puts the cache in the current one.
   cache.root = is_file ? parent_path(path) : path;
   cache.cache_file = join_path(cache.root, kCacheFileName);
-  Result<std::string> text = read_text_file(cache.cache_file);
+  Result<std::string> text = read_cache_file(cache.cache_file);
   if (text.ok()) {
     Result<CacheData> data = decode_cache_data(*text);
     if (data.ok() && data->version == kCacheVersion) cache.data = std::move(*data);
@@ -146,14 +143,7 @@ void prune_cache(ResultCache& cache, std::string_view results_key,
 Status save_cache(const ResultCache& cache) {
   Result<std::string> text = encode_cache_data(cache.data);
   if (!text.ok()) return fail("could not encode cache: " + text.error());
-  std::string temporary = cache.cache_file + ".tmp";
-  // The temporary file sits in a scanned tree; a link planted in its place is not followed.
-  Status written = write_file_bytes(temporary, *text, /*follow_links=*/false);
-  if (!written.ok())
-    return fail("could not write " + lossy_utf8(temporary) + ": " + written.error());
-  if (std::rename(temporary.c_str(), cache.cache_file.c_str()) != 0)
-    return fail("could not replace " + lossy_utf8(cache.cache_file) + ": " + os_error_text(errno));
-  return {};
+  return write_cache_file(cache.cache_file, *text);
 }
 
 }  // namespace vorkel

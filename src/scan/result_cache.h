@@ -68,8 +68,8 @@ void store_results(ResultCache& cache, const std::string& file_key, const std::s
 void prune_cache(ResultCache& cache, std::string_view results_key,
                  const std::set<std::string>& seen);
 
-// Writes the pretty JSON to the cache file's name with ".tmp" appended and renames it over
-// the cache file, so a failed save never leaves a half-written cache in place.
+// Writes the pretty JSON through the temporary file (write_cache_file), so a failed save
+// never leaves a half-written cache in place.
 Status save_cache(const ResultCache& cache);
 
 // The document as it is saved and read; exposed for the cache's tests. Decoding accepts

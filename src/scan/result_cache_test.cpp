@@ -1,5 +1,7 @@
 #include "scan/result_cache.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -303,12 +305,46 @@ TEST_F(ResultCacheTest, SaveFailures) {
   EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
 }
 
+// Whatever sits at the temporary file's name is replaced, never written through: the save
+// succeeds, the cache file holds the cache, and a linked file keeps its own text.
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
-  temp_.write("target", "keep");
-  temp_.symlink(temp_ / "target", ".vorkel-cache.json.tmp");
-  ResultCache cache = load_cache(dir_);
-  EXPECT_FALSE(save_cache(cache).ok());
-  EXPECT_EQ(test_files::contents(temp_ / "target"), "keep");
+  using Plant = void (*)(const test_files::TempDir&, const std::string& temporary);
+  struct Case {
+    std::string name;
+    Plant plant;
+  };
+  const Case cases[] = {
+      {"nothing", [](const test_files::TempDir&, const std::string&) {}},
+      {"a stale temporary file",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.write(".vorkel-cache.json.tmp", std::string(100, 'x'));
+       }},
+      {"a symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "target", ".vorkel-cache.json.tmp");
+       }},
+      {"a hard link",
+       [](const test_files::TempDir& temp, const std::string& temporary) {
+         ASSERT_EQ(::link((temp / "target").c_str(), temporary.c_str()), 0);
+       }},
+      {"a dangling symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "absent", ".vorkel-cache.json.tmp");
+       }},
+  };
+  for (const Case& c : cases) {
+    test_files::TempDir temp;
+    temp.write("target", "keep");
+    ResultCache cache = load_cache(temp.path());
+    c.plant(temp, cache.cache_file + ".tmp");
+    Status status = save_cache(cache);
+    EXPECT_TRUE(status.ok()) << c.name << ": " << status.error();
+    EXPECT_EQ(test_files::contents(cache.cache_file), "{\n  \"version\": 3,\n  \"files\": {}\n}")
+        << c.name;
+    EXPECT_EQ(test_files::contents(temp / "target"), "keep") << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(cache.cache_file + ".tmp"))) << c.name;
+    EXPECT_FALSE(fs::exists(temp / "absent")) << c.name;
+  }
 }
 
 }  // namespace
