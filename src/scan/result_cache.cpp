@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -107,10 +108,28 @@ std::string cache_file_key(const ResultCache& cache, std::string_view file) {
   return normalize_path_text(relative ? std::string_view(*relative) : file);
 }
 
+void mark_shared_keys(ResultCache& cache, const std::vector<std::string>& files) {
+  // The listed files' paths differ, and so do their parts below the root: two keys can only
+  // meet where a key is not that part as it is, with a backslash made a slash or bytes that
+  // are not UTF-8 replaced. Most trees have no such path, and then no key is made here.
+  bool any_rewritten = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+    return file.find('\\') != std::string::npos || !is_valid_utf8(file);
+  });
+  if (!any_rewritten) return;
+  std::vector<std::string> keys;
+  keys.reserve(files.size());
+  for (const std::string& file : files) keys.push_back(cache_file_key(cache, file));
+  std::sort(keys.begin(), keys.end());
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i] == keys[i - 1]) cache.shared_keys.insert(keys[i]);
+  }
+}
+
 std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view file_key,
                                                    std::string_view hash,
                                                    std::string_view results_key) {
+  if (cache.shared_keys.contains(file_key)) return std::nullopt;
   auto file = cache.data.files.find(file_key);
   if (file == cache.data.files.end() || file->second.hash != hash) return std::nullopt;
   auto results = file->second.results.find(results_key);
@@ -120,6 +139,7 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
 
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, std::vector<Finding> findings) {
+  if (cache.shared_keys.contains(file_key)) return;
   auto [file, added] = cache.data.files.try_emplace(file_key);
   if (added || file->second.hash != hash) {
     file->second.hash = hash;
@@ -132,7 +152,7 @@ void prune_cache(ResultCache& cache, std::string_view results_key,
                  const std::set<std::string>& seen) {
   auto& files = cache.data.files;
   for (auto file = files.begin(); file != files.end();) {
-    if (!seen.contains(file->first)) {
+    if (!seen.contains(file->first) || cache.shared_keys.contains(file->first)) {
       auto results = file->second.results.find(results_key);
       if (results != file->second.results.end()) file->second.results.erase(results);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "base/content_hash.h"
@@ -345,6 +346,41 @@ TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(cache.cache_file + ".tmp"))) << c.name;
     EXPECT_FALSE(fs::exists(temp / "absent")) << c.name;
   }
+}
+
+// Two files that map to one key: nothing is looked up or stored under it, and the prune takes
+// this request's results off it even though the files were seen.
+TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
+  ResultCache cache;
+  cache.root = "src";
+  mark_shared_keys(cache, {"src/a.py", "src/back/slash.py", "src/back\\slash.py", "src/\xfe.py",
+                           "src/\xff.py", "src/\xef\xbf\xbd\xef\xbf\xbd.py", "src/odd\\.py"});
+  EXPECT_EQ(cache.shared_keys,
+            (std::set<std::string, std::less<>>{"back/slash.py", "\xef\xbf\xbd.py"}));
+
+  const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
+  cache.data.files["back/slash.py"] = CachedFile{"h", {{"find|q", stored}, {"check|r", {}}}};
+  cache.data.files["a.py"] = CachedFile{"h", {{"find|q", stored}}};
+  EXPECT_EQ(lookup_results(cache, "back/slash.py", "h", "find|q"), std::nullopt);
+  EXPECT_EQ(lookup_results(cache, "a.py", "h", "find|q"), stored);
+
+  store_results(cache, "back/slash.py", "other hash", "find|q", {});
+  store_results(cache, "\xef\xbf\xbd.py", "h", "find|q", {});
+  EXPECT_EQ(cache.data.files.at("back/slash.py").hash, "h");
+  EXPECT_EQ(cache.data.files.count("\xef\xbf\xbd.py"), 0u);
+
+  prune_cache(cache, "find|q", {"a.py", "back/slash.py"});
+  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("find|q"), 0u);
+  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("check|r"), 1u);
+  EXPECT_EQ(cache.data.files.at("a.py").results.count("find|q"), 1u);
+  prune_cache(cache, "check|r", {"back/slash.py"});
+  EXPECT_EQ(cache.data.files.count("back/slash.py"), 0u);
+
+  // Keys are relative to the root, so a backslash in the root itself shares nothing.
+  ResultCache odd_root;
+  odd_root.root = "we\\ird";
+  mark_shared_keys(odd_root, {"we\\ird/a.py", "we\\ird/b.py", "we\\ird/sub/a.py"});
+  EXPECT_TRUE(odd_root.shared_keys.empty());
 }
 
 }  // namespace
