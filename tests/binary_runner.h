@@ -12,6 +12,7 @@
 // Or a table of cases: for (const BinaryCase& c : cases) expect_binary_case(c);
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -48,6 +49,11 @@ struct BinaryRequest {
   std::function<void()> on_output;
   // Killed with SIGKILL this long after it started, unless it has ended by then.
   std::optional<std::chrono::microseconds> kill_after;
+  // The most memory, in bytes, that the program may allocate: a guard that makes a runaway
+  // read fail at once instead of exhausting the machine. Under AddressSanitizer, whose
+  // shadow memory needs far more address space, the allocator's own cap on one allocation
+  // stands in for it.
+  std::optional<uint64_t> memory_limit;
 };
 
 struct BinaryResult {

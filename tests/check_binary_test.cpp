@@ -2,8 +2,12 @@
 // pyproject.toml or a rule file, reports, statuses, suppression comments, --fix with its
 // summary line, and the error line with status 2, as a user of the built program sees them.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -214,6 +218,27 @@ TEST(CheckBinary, CacheIsWrittenAndReused) {
       << warm;
   BinaryResult cold = runner.run({"check", "src", "--no-cache"});
   EXPECT_EQ(cold.out, kText);
+}
+
+// A FIFO or a link to an endless device in the cache file's place is no cache: the check
+// neither waits on it nor reads it, and reports what a run without the cache reports.
+TEST(CheckBinary, CacheFileThatIsNotARegularFileIsNeverRead) {
+  const std::string app_text =
+      "src/app.py:1:1: [warning/no-print] use logging: print(\"start\")\n"
+      "src/app.py:2:1: [error/no-eval] eval is unsafe: eval(\"1\")\n";
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
+    BinaryRunner runner;
+    runner.write_files(kTree);
+    std::string cache = runner.path("src/.vorkel-cache.json");
+    ASSERT_EQ(fifo ? mkfifo(cache.c_str(), 0644) : symlink("/dev/zero", cache.c_str()), 0);
+    testing::BinaryRequest request;
+    request.args = {"check", "src/app.py"};
+    request.memory_limit = uint64_t{2} << 30;
+    BinaryResult result = runner.run(request);
+    EXPECT_EQ(result.out, app_text) << result;
+    EXPECT_EQ(result.status, 1);
+  }
 }
 
 // Only the files git reports as changed are checked, and the cache is left alone.

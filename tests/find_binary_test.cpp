@@ -2,8 +2,12 @@
 // rewriting with --replace, and the error line with status 2, as a user of the built program
 // sees them.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,6 +278,59 @@ TEST(FindBinary, CacheIsWrittenAndReused) {
     BinaryResult result = runner.run(run.args);
     EXPECT_EQ(result.out, run.out) << run.what;
     EXPECT_EQ(result.status, 0) << run.what << "\n" << result;
+  }
+}
+
+// A cache file that is not a regular file is no cache: a FIFO is not waited on and an endless
+// device is not read, and the save puts a real cache file in its place. Under PATH a
+// directory the walk meets that entry first and stops there, before the cache is opened.
+TEST(FindBinary, CacheFileThatIsNotARegularFileIsNeverRead) {
+  enum class Planted { Fifo, LinkToZero };
+  const std::string app_text =
+      "src/app.py:2:1: print(\"start\")\n"
+      "src/app.py:4:1: print(os.sep,\n";
+  const std::string walk_error =
+      "error: could not read src/.vorkel-cache.json: Not a directory (os error 20)\n";
+  struct Case {
+    const char* what;
+    Planted planted;
+    std::string path;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {"FIFO, PATH a file", Planted::Fifo, "src/app.py", app_text, "", 0},
+      {"link to /dev/zero, PATH a file", Planted::LinkToZero, "src/app.py", app_text, "", 0},
+      {"FIFO, PATH a directory", Planted::Fifo, "src", "", walk_error, 2},
+      {"link to /dev/zero, PATH a directory", Planted::LinkToZero, "src", "", walk_error, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinaryRunner runner;
+    runner.write_files(kTree);
+    std::string cache = runner.path("src/.vorkel-cache.json");
+    if (c.planted == Planted::Fifo) {
+      ASSERT_EQ(mkfifo(cache.c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/zero", cache.c_str()), 0);
+    }
+    BinaryRequest request;
+    request.args = {"find", c.path, "call:print"};
+    request.memory_limit = uint64_t{2} << 30;
+    BinaryResult result = runner.run(request);
+    EXPECT_EQ(result.out, c.out) << result;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status != 0) continue;
+    struct stat info;
+    if (lstat(cache.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      // Reading what is still a FIFO would block the test itself.
+      ADD_FAILURE() << "no regular cache file in the planted one's place";
+      continue;
+    }
+    EXPECT_NE(runner.read_file("src/.vorkel-cache.json").find("\"src/app.py\""),
+              std::string::npos);
   }
 }
 

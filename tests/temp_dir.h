@@ -3,6 +3,7 @@
 // A fresh temporary directory for one test, removed with everything in it (links are
 // removed, never followed) when the test ends.
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,6 +81,16 @@ class TempDir {
 
   std::string path_;
 };
+
+// Whether the file system takes a file of this name (some refuse names that are not UTF-8);
+// leaves nothing behind.
+inline bool can_create(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(path.c_str());
+  return true;
+}
 
 // Changes the working directory for one test and restores it afterwards.
 class ScopedChdir {

@@ -1,9 +1,12 @@
 #include "base/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "base/os_error.h"
 #include "base/text.h"
@@ -19,28 +22,67 @@ Error close_after_failure(int fd) {
   return fail(os_error_text(saved));
 }
 
+// Appends everything `fd` holds from its position on to `data`. Stops with EFBIG as soon as
+// `data` holds `limit` bytes, so that no more is ever read. Returns 0 or the error number.
+int read_to_end(int fd, uint64_t limit, std::string& data) {
+  char buffer[65536];
+  for (;;) {
+    size_t room = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit - data.size()));
+    if (room == 0) return EFBIG;
+    ssize_t n = ::read(fd, buffer, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Reads from `fd` to its end and closes it; the error is the OS error text.
+Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size) {
+  std::string data;
+  data.reserve(expected_size);
+  int error = read_to_end(fd, limit, data);
+  ::close(fd);
+  if (error != 0) return fail(os_error_text(error));
+  return data;
+}
+
+Result<std::string> checked_utf8(Result<std::string> data) {
+  if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");
+  return data;
+}
+
 }  // namespace
 
 Result<std::string> read_file_bytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(errno));
-  std::string data;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return close_after_failure(fd);
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return data;
+  return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
 }
 
-Status write_file_bytes(const std::string& path, std::string_view bytes, bool follow_links) {
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
+Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return close_after_failure(fd);
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  uint64_t size = static_cast<uint64_t>(info.st_size);
+  if (size >= max_bytes) {
+    ::close(fd);
+    return fail(os_error_text(EFBIG));
+  }
+  return checked_utf8(read_and_close(fd, max_bytes, static_cast<size_t>(size)));
+}
+
+Status write_file_bytes(const std::string& path, std::string_view bytes, WriteMode mode) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  // O_EXCL alone already refuses a symbolic link; O_NOFOLLOW says so where it is read.
+  flags |= mode == WriteMode::CreateNew ? O_EXCL | O_NOFOLLOW : O_TRUNC;
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return fail(os_error_text(errno));
   while (!bytes.empty()) {
@@ -57,9 +99,7 @@ Status write_file_bytes(const std::string& path, std::string_view bytes, bool fo
 }
 
 Result<std::string> read_text_file(const std::string& path) {
-  Result<std::string> data = read_file_bytes(path);
-  if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");
-  return data;
+  return checked_utf8(read_file_bytes(path));
 }
 
 }  // namespace vorkel

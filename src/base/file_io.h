@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,23 @@ Result<std::string> read_text_file(const std::string& path);
 // Reads a whole file as bytes; the error is the OS error text.
 Result<std::string> read_file_bytes(const std::string& path);
 
-// Writes `bytes` as the whole file, creating or truncating it; the error is the OS error
-// text. With `follow_links` false a symbolic link in the file's place is refused (ELOOP)
-// rather than written through, for files the system itself names inside scanned trees.
-Status write_file_bytes(const std::string& path, std::string_view bytes, bool follow_links = true);
+// As read_text_file, for files that the system itself names inside scanned trees, where
+// anything may sit: only a regular file (a symbolic link to one is followed) of fewer than
+// `max_bytes` bytes is read. Opening never waits, so a FIFO is refused as promptly as a
+// device or a directory ("not a regular file"); a file of `max_bytes` or more, also one that
+// grows to that size while it is read, is refused with EFBIG's text after reading no more
+// than `max_bytes` bytes.
+Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes);
+
+// What write_file_bytes does when something already exists at the path.
+enum class WriteMode {
+  Truncate,   // write into it, through a symbolic link too, from its start
+  CreateNew,  // fail with EEXIST: nothing planted there, no link symbolic or hard, is touched
+};
+
+// Writes `bytes` as the whole file, creating it (0666 less the umask) when it does not
+// exist; the error is the OS error text.
+Status write_file_bytes(const std::string& path, std::string_view bytes,
+                        WriteMode mode = WriteMode::Truncate);
 
 }  // namespace vorkel

@@ -162,7 +162,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   for (const CompiledRule& rule : *rules)
     results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
 
-  std::optional<ResultCache> cache = load_run_cache(root, options);
+  std::optional<ResultCache> cache = load_run_cache(root, options, *files);
   std::vector<std::set<std::string>> seen(rules->size());
   std::string base_directory = check_base_directory(root);
 

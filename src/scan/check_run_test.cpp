@@ -1,5 +1,7 @@
 #include "scan/check_run.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +46,29 @@ class CheckRunTest : public ::testing::Test {
     return findings.ok() ? shown(*findings) : std::vector<std::string>{};
   }
   std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
+
+  // A file's name on disk and as the findings show it.
+  struct Named {
+    std::string name;
+    std::string shown;
+  };
+  // Two files of one content whose cache keys are equal, `first` listed before `last`: each
+  // gets its own findings, in a warm run too, and nothing is kept under their key; so once
+  // `last` is gone, `first` still gets its own and not what was found in `last`.
+  void expect_shared_key_keeps_files_apart(const Named& first, const Named& last) {
+    const std::string source = "print(1)\n";
+    RuleFile config;
+    config.rules = {rule("p", "call:print")};
+    temp_.write(last.name, source);
+    EXPECT_EQ(found(config), std::vector<std::string>{last.shown + ":1:1 p"});
+    temp_.write(first.name, source);
+    const std::vector<std::string> both = {first.shown + ":1:1 p", last.shown + ":1:1 p"};
+    EXPECT_EQ(found(config), both);
+    EXPECT_EQ(found(config), both);
+    EXPECT_TRUE(load_cache(dir_).data.files.empty());
+    ASSERT_EQ(::unlink((temp_ / last.name).c_str()), 0);
+    EXPECT_EQ(found(config), std::vector<std::string>{first.shown + ":1:1 p"});
+  }
 
   test_files::TempDir temp_;
   const std::string dir_ = temp_.path();
@@ -283,6 +308,20 @@ TEST_F(CheckRunTest, ScannedHashesNameTheFilesWithFindings) {
   ASSERT_TRUE(findings.ok()) << findings.error();
   EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash("print(1)\n")},
                                     {temp_ / "c.py", content_hash("eval(1)\n")}}));
+}
+
+TEST_F(CheckRunTest, BackslashNameAndSlashPathKeepTheirOwnFindings) {
+  // Listed component by component: back/slash.py first.
+  expect_shared_key_keeps_files_apart({"back/slash.py", "back/slash.py"},
+                                      {"back\\slash.py", "back\\slash.py"});
+}
+
+// Both names show as the same text, so this pins what the cache keeps for them.
+TEST_F(CheckRunTest, NamesThatDecodeAlikeKeepTheirOwnFindings) {
+  if (!test_files::can_create(temp_ / "\xff.py"))
+    GTEST_SKIP() << "this file system refuses names that are not UTF-8";
+  expect_shared_key_keeps_files_apart({"\xfe.py", "\xef\xbf\xbd.py"},
+                                      {"\xff.py", "\xef\xbf\xbd.py"});
 }
 
 TEST(RuleCacheKey, EveryPartInItsPlace) {

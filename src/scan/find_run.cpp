@@ -89,7 +89,7 @@ Result<std::vector<Finding>> run_find(const std::string& root, const Query& quer
   std::optional<std::string> results_key;
   if (options.cache_identity)
     results_key = find_results_key(*options.cache_identity, root, options);
-  std::optional<ResultCache> cache = load_run_cache(root, options);
+  std::optional<ResultCache> cache = load_run_cache(root, options, *files);
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
   if (!pool.ok()) return std::move(pool).take_error();

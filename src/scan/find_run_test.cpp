@@ -1,5 +1,7 @@
 #include "scan/find_run.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +54,29 @@ class FindRunTest : public ::testing::Test {
   }
   std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
   bool cache_exists() const { return std::filesystem::exists(cache_path()); }
+
+  // A file's name on disk and as the findings show it.
+  struct Named {
+    std::string name;
+    std::string shown;
+  };
+  // Two files of one content whose cache keys are equal, `first` listed before `last`: each
+  // gets its own findings, in a warm run too, and nothing is kept under their key; so once
+  // `last` is gone, `first` still gets its own and not what was found in `last`.
+  void expect_shared_key_keeps_files_apart(const Named& first, const Named& last) {
+    const std::string source = "print(1)\n";
+    ScanOptions options = cached_options();
+    temp_.write(last.name, source);
+    EXPECT_EQ(found(options), std::vector<std::string>{last.shown + ":1 print(1)"});
+    temp_.write(first.name, source);
+    const std::vector<std::string> both = {first.shown + ":1 print(1)",
+                                           last.shown + ":1 print(1)"};
+    EXPECT_EQ(found(options), both);
+    EXPECT_EQ(found(options), both);
+    EXPECT_TRUE(load_cache(dir_).data.files.empty());
+    ASSERT_EQ(::unlink((temp_ / last.name).c_str()), 0);
+    EXPECT_EQ(found(options), std::vector<std::string>{first.shown + ":1 print(1)"});
+  }
 
   test_files::TempDir temp_;
   const std::string dir_ = temp_.path();
@@ -177,6 +202,20 @@ TEST_F(FindRunTest, CacheHitsChangesAndRoots) {
   ResultCache after = load_cache(dir_);
   EXPECT_EQ(after.data.files.at("a.py").results.size(), 2u);
   EXPECT_EQ(found(options).front(), warm.front());
+}
+
+TEST_F(FindRunTest, BackslashNameAndSlashPathKeepTheirOwnFindings) {
+  // Listed component by component: back/slash.py first.
+  expect_shared_key_keeps_files_apart({"back/slash.py", "back/slash.py"},
+                                      {"back\\slash.py", "back\\slash.py"});
+}
+
+// Both names show as the same text, so this pins what the cache keeps for them.
+TEST_F(FindRunTest, NamesThatDecodeAlikeKeepTheirOwnFindings) {
+  if (!test_files::can_create(temp_ / "\xff.py"))
+    GTEST_SKIP() << "this file system refuses names that are not UTF-8";
+  expect_shared_key_keeps_files_apart({"\xfe.py", "\xef\xbf\xbd.py"},
+                                      {"\xff.py", "\xef\xbf\xbd.py"});
 }
 
 TEST_F(FindRunTest, EmptyFileListStillPrunesAndWritesTheCache) {

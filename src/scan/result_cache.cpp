@@ -2,15 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "base/file_io.h"
 #include "base/json_text.h"
-#include "base/os_error.h"
 #include "base/text.h"
+#include "scan/cache_file.h"
 #include "scan/finding_json.h"
 #include "scan/path_components.h"
 
@@ -97,7 +95,7 @@ ResultCache load_cache(const std::string& path) {
   // A bare file name leaves the empty directory, which puts the cache in the current one.
   cache.root = is_file ? parent_path(path) : path;
   cache.cache_file = join_path(cache.root, kCacheFileName);
-  Result<std::string> text = read_text_file(cache.cache_file);
+  Result<std::string> text = read_cache_file(cache.cache_file);
   if (text.ok()) {
     Result<CacheData> data = decode_cache_data(*text);
     if (data.ok() && data->version == kCacheVersion) cache.data = std::move(*data);
@@ -110,10 +108,28 @@ std::string cache_file_key(const ResultCache& cache, std::string_view file) {
   return normalize_path_text(relative ? std::string_view(*relative) : file);
 }
 
+void mark_shared_keys(ResultCache& cache, const std::vector<std::string>& files) {
+  // The listed files' paths differ, and so do their parts below the root: two keys can only
+  // meet where a key is not that part as it is, with a backslash made a slash or bytes that
+  // are not UTF-8 replaced. Most trees have no such path, and then no key is made here.
+  bool any_rewritten = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+    return file.find('\\') != std::string::npos || !is_valid_utf8(file);
+  });
+  if (!any_rewritten) return;
+  std::vector<std::string> keys;
+  keys.reserve(files.size());
+  for (const std::string& file : files) keys.push_back(cache_file_key(cache, file));
+  std::sort(keys.begin(), keys.end());
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i] == keys[i - 1]) cache.shared_keys.insert(keys[i]);
+  }
+}
+
 std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view file_key,
                                                    std::string_view hash,
                                                    std::string_view results_key) {
+  if (cache.shared_keys.contains(file_key)) return std::nullopt;
   auto file = cache.data.files.find(file_key);
   if (file == cache.data.files.end() || file->second.hash != hash) return std::nullopt;
   auto results = file->second.results.find(results_key);
@@ -123,6 +139,7 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
 
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, std::vector<Finding> findings) {
+  if (cache.shared_keys.contains(file_key)) return;
   auto [file, added] = cache.data.files.try_emplace(file_key);
   if (added || file->second.hash != hash) {
     file->second.hash = hash;
@@ -135,7 +152,7 @@ void prune_cache(ResultCache& cache, std::string_view results_key,
                  const std::set<std::string>& seen) {
   auto& files = cache.data.files;
   for (auto file = files.begin(); file != files.end();) {
-    if (!seen.contains(file->first)) {
+    if (!seen.contains(file->first) || cache.shared_keys.contains(file->first)) {
       auto results = file->second.results.find(results_key);
       if (results != file->second.results.end()) file->second.results.erase(results);
     }
@@ -146,14 +163,7 @@ void prune_cache(ResultCache& cache, std::string_view results_key,
 Status save_cache(const ResultCache& cache) {
   Result<std::string> text = encode_cache_data(cache.data);
   if (!text.ok()) return fail("could not encode cache: " + text.error());
-  std::string temporary = cache.cache_file + ".tmp";
-  // The temporary file sits in a scanned tree; a link planted in its place is not followed.
-  Status written = write_file_bytes(temporary, *text, /*follow_links=*/false);
-  if (!written.ok())
-    return fail("could not write " + lossy_utf8(temporary) + ": " + written.error());
-  if (std::rename(temporary.c_str(), cache.cache_file.c_str()) != 0)
-    return fail("could not replace " + lossy_utf8(cache.cache_file) + ": " + os_error_text(errno));
-  return {};
+  return write_cache_file(cache.cache_file, *text);
 }
 
 }  // namespace vorkel

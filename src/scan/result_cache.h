@@ -41,6 +41,8 @@ struct ResultCache {
   std::string cache_file;  // `root` joined with the cache file name
   std::string root;        // file keys are relative to it
   CacheData data;
+  // Keys that more than one file of this run maps to (mark_shared_keys); never saved.
+  std::set<std::string, std::less<>> shared_keys;
 };
 
 // The cache of a run over PATH: in PATH's directory when PATH is an existing file, else in
@@ -52,24 +54,32 @@ ResultCache load_cache(const std::string& path);
 // (unchanged when it is not under the root), lossy UTF-8, backslashes made slashes.
 std::string cache_file_key(const ResultCache& cache, std::string_view file);
 
-// A copy of the stored findings when the entry exists, its hash equals `hash` and it holds
-// `results_key`.
+// Marks the keys that two or more of the run's files share: a backslash against a slash, or
+// names that differ only in bytes that are not UTF-8. Results under such a key could be
+// either file's, so for this run none are looked up or stored there, and the prune removes
+// what the run's requests held there before: neither file is ever handed the other's
+// findings, not even after one of them is gone. Other requests' results stay as they are.
+void mark_shared_keys(ResultCache& cache, const std::vector<std::string>& files);
+
+// A copy of the stored findings when the key is not shared, the entry exists, its hash
+// equals `hash` and it holds `results_key`.
 std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view file_key,
                                                    std::string_view hash,
                                                    std::string_view results_key);
 
-// Stores findings under the results key. A changed hash first drops every request's
-// results for the file.
+// Stores findings under the results key; does nothing under a shared key. A changed hash
+// first drops every request's results for the file.
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, std::vector<Finding> findings);
 
-// Removes `results_key` from every file not in `seen`, then every entry left without results.
+// Removes `results_key` from every file not in `seen` and from every shared key, then every
+// entry left without results.
 void prune_cache(ResultCache& cache, std::string_view results_key,
                  const std::set<std::string>& seen);
 
-// Writes the pretty JSON to the cache file's name with ".tmp" appended and renames it over
-// the cache file, so a failed save never leaves a half-written cache in place.
+// Writes the pretty JSON through the temporary file (write_cache_file), so a failed save
+// never leaves a half-written cache in place.
 Status save_cache(const ResultCache& cache);
 
 // The document as it is saved and read; exposed for the cache's tests. Decoding accepts

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "scan/result_cache.h"
 
@@ -44,6 +45,22 @@ void BM_DecodeCache(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_DecodeCache)->Arg(1000)->Arg(20000);
+
+// The keys several listed files share, marked before the pool starts. The second argument
+// puts one name with a backslash in the list, which makes every key be computed.
+void BM_MarkSharedKeys(benchmark::State& state) {
+  std::vector<std::string> files;
+  for (int i = 0; i < state.range(0); ++i)
+    files.push_back("src/pkg" + std::to_string(i % 97) + "/module_" + std::to_string(i) + ".py");
+  if (state.range(1)) files.push_back("src/pkg0\\module_0.py");
+  for (auto _ : state) {
+    ResultCache cache;
+    cache.root = "src";
+    mark_shared_keys(cache, files);
+    benchmark::DoNotOptimize(cache.shared_keys);
+  }
+}
+BENCHMARK(BM_MarkSharedKeys)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorkel

@@ -1,8 +1,11 @@
 #include "scan/result_cache.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "base/content_hash.h"
@@ -303,12 +306,81 @@ TEST_F(ResultCacheTest, SaveFailures) {
   EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
 }
 
+// Whatever sits at the temporary file's name is replaced, never written through: the save
+// succeeds, the cache file holds the cache, and a linked file keeps its own text.
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
-  temp_.write("target", "keep");
-  temp_.symlink(temp_ / "target", ".vorkel-cache.json.tmp");
-  ResultCache cache = load_cache(dir_);
-  EXPECT_FALSE(save_cache(cache).ok());
-  EXPECT_EQ(test_files::contents(temp_ / "target"), "keep");
+  using Plant = void (*)(const test_files::TempDir&, const std::string& temporary);
+  struct Case {
+    std::string name;
+    Plant plant;
+  };
+  const Case cases[] = {
+      {"nothing", [](const test_files::TempDir&, const std::string&) {}},
+      {"a stale temporary file",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.write(".vorkel-cache.json.tmp", std::string(100, 'x'));
+       }},
+      {"a symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "target", ".vorkel-cache.json.tmp");
+       }},
+      {"a hard link",
+       [](const test_files::TempDir& temp, const std::string& temporary) {
+         ASSERT_EQ(::link((temp / "target").c_str(), temporary.c_str()), 0);
+       }},
+      {"a dangling symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "absent", ".vorkel-cache.json.tmp");
+       }},
+  };
+  for (const Case& c : cases) {
+    test_files::TempDir temp;
+    temp.write("target", "keep");
+    ResultCache cache = load_cache(temp.path());
+    c.plant(temp, cache.cache_file + ".tmp");
+    Status status = save_cache(cache);
+    EXPECT_TRUE(status.ok()) << c.name << ": " << status.error();
+    EXPECT_EQ(test_files::contents(cache.cache_file), "{\n  \"version\": 3,\n  \"files\": {}\n}")
+        << c.name;
+    EXPECT_EQ(test_files::contents(temp / "target"), "keep") << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(cache.cache_file + ".tmp"))) << c.name;
+    EXPECT_FALSE(fs::exists(temp / "absent")) << c.name;
+  }
+}
+
+// Two files that map to one key: nothing is looked up or stored under it, and the prune takes
+// this request's results off it even though the files were seen.
+TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
+  ResultCache cache;
+  cache.root = "src";
+  mark_shared_keys(cache, {"src/a.py", "src/back/slash.py", "src/back\\slash.py", "src/\xfe.py",
+                           "src/\xff.py", "src/\xef\xbf\xbd\xef\xbf\xbd.py", "src/odd\\.py"});
+  EXPECT_EQ(cache.shared_keys,
+            (std::set<std::string, std::less<>>{"back/slash.py", "\xef\xbf\xbd.py"}));
+
+  const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
+  cache.data.files["back/slash.py"] = CachedFile{"h", {{"find|q", stored}, {"check|r", {}}}};
+  cache.data.files["a.py"] = CachedFile{"h", {{"find|q", stored}}};
+  EXPECT_EQ(lookup_results(cache, "back/slash.py", "h", "find|q"), std::nullopt);
+  EXPECT_EQ(lookup_results(cache, "a.py", "h", "find|q"), stored);
+
+  store_results(cache, "back/slash.py", "other hash", "find|q", {});
+  store_results(cache, "\xef\xbf\xbd.py", "h", "find|q", {});
+  EXPECT_EQ(cache.data.files.at("back/slash.py").hash, "h");
+  EXPECT_EQ(cache.data.files.count("\xef\xbf\xbd.py"), 0u);
+
+  prune_cache(cache, "find|q", {"a.py", "back/slash.py"});
+  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("find|q"), 0u);
+  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("check|r"), 1u);
+  EXPECT_EQ(cache.data.files.at("a.py").results.count("find|q"), 1u);
+  prune_cache(cache, "check|r", {"back/slash.py"});
+  EXPECT_EQ(cache.data.files.count("back/slash.py"), 0u);
+
+  // Keys are relative to the root, so a backslash in the root itself shares nothing.
+  ResultCache odd_root;
+  odd_root.root = "we\\ird";
+  mark_shared_keys(odd_root, {"we\\ird/a.py", "we\\ird/b.py", "we\\ird/sub/a.py"});
+  EXPECT_TRUE(odd_root.shared_keys.empty());
 }
 
 }  // namespace

@@ -19,9 +19,12 @@ Result<std::vector<std::string>> list_run_files(
   return discover_files(root, *selector);
 }
 
-std::optional<ResultCache> load_run_cache(const std::string& root, const ScanOptions& options) {
+std::optional<ResultCache> load_run_cache(const std::string& root, const ScanOptions& options,
+                                          const std::vector<std::string>& files) {
   if (!options.use_cache || options.changed || options.max_matches) return std::nullopt;
-  return load_cache(root);
+  ResultCache cache = load_cache(root);
+  mark_shared_keys(cache, files);
+  return cache;
 }
 
 Result<RunSource> read_run_source(const Result<PythonParser>& parser, const ResultCache* cache,

@@ -26,8 +26,10 @@ Result<std::vector<std::string>> list_run_files(
     const std::vector<std::string>& exclude, bool changed);
 
 // The cache of a run: loaded only with `use_cache`, without `changed` and without
-// `max_matches` (a partial or cut run must not store or prune anything).
-std::optional<ResultCache> load_run_cache(const std::string& root, const ScanOptions& options);
+// `max_matches` (a partial or cut run must not store or prune anything), with the keys that
+// several of the run's `files` share marked.
+std::optional<ResultCache> load_run_cache(const std::string& root, const ScanOptions& options,
+                                          const std::vector<std::string>& files);
 
 // A file's text as read, its content hash, and its cache key (empty without a cache).
 struct RunSource {
