@@ -172,6 +172,16 @@ TEST(CheckBinary, Errors) {
         {"pyproject.toml",
          "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
          "message = \"m\"\ninclude = [\"a.py\"]\n"}}},
+      {"a worker count that cannot be had",
+       {"check", ".", "--num-workers", "18446744073709551615"},
+       "",
+       "error: could not create worker pool: Cannot allocate memory (os error 12)\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"},
+        {"pyproject.toml",
+         "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
+         "message = \"m\"\n"}}},
   };
   for (const BinaryCase& c : cases) testing::expect_binary_case(c);
 }
