@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include <re2/set.h>
+
+#include "query/regex_budget.h"
 #include "query/regex_syntax.h"
 
 namespace vorkel {
@@ -100,6 +103,30 @@ std::string error_description(const RE2& regex) {
   return text;
 }
 
+RE2::Options engine_options() {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(kMaxMem);
+  return options;
+}
+
+std::string size_limit_error() {
+  return "Compiled regex exceeds size limit of " + std::to_string(kRegexSizeLimit) + " bytes.";
+}
+
+// Whether RE2 would give up walking the pattern's parse tree, and write to standard error
+// doing so. Such a pattern fails as too large, unless it does not parse at all: that is
+// asked of RE2's parser alone (through a set, which parses without walking), for the error
+// to stay RE2's own.
+bool exceeds_walk_budget(const std::string& pattern, const RE2::Options& options) {
+  RegexTreeBound bound = bound_regex_tree(pattern);
+  // This walk happens while parsing, so the question cannot be asked of RE2.
+  if (bound.counted_repeat > kRegexWalkBudget) return true;
+  if (bound.nodes <= kRegexWalkBudget) return false;
+  RE2::Set set(options, RE2::UNANCHORED);
+  return set.Add(pattern, nullptr) >= 0;
+}
+
 }  // namespace
 
 std::string regex_parse_error(std::string_view pattern, size_t begin, size_t end,
@@ -124,15 +151,11 @@ Result<Regex> compile_regex(std::string_view pattern) {
     const RegexSyntaxError& e = *translation.error;
     return fail(regex_parse_error(pattern, e.begin, e.end, e.description));
   }
-  RE2::Options options;
-  options.set_log_errors(false);
-  options.set_max_mem(kMaxMem);
+  RE2::Options options = engine_options();
+  if (exceeds_walk_budget(translation.pattern, options)) return fail(size_limit_error());
   auto regex = std::make_shared<const RE2>(translation.pattern, options);
   if (regex->ok()) return Regex(std::move(regex));
-  if (regex->error_code() == RE2::ErrorPatternTooLarge) {
-    return fail("Compiled regex exceeds size limit of " + std::to_string(kRegexSizeLimit) +
-                " bytes.");
-  }
+  if (regex->error_code() == RE2::ErrorPatternTooLarge) return fail(size_limit_error());
   auto [begin, end] = error_span(pattern, translation, *regex);
   return fail(regex_parse_error(pattern, begin, end, error_description(*regex)));
 }

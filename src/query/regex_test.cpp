@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "query/regex_syntax.h"
@@ -180,6 +181,27 @@ TEST(Regex, SizeLimit) {
   EXPECT_EQ(compile_error(R"(\pL{1000})"), "Compiled regex exceeds size limit of 10485760 bytes.");
   // Larger than the engine's own default budget, within the limit.
   EXPECT_EQ(compile_error(R"(\pL{600})"), "compiled");
+}
+
+// RE2 writes a line to standard error for every node it leaves unwalked in a pattern past
+// its walking budget. Such patterns are judged before RE2 walks them, with the messages RE2
+// would end with: too large, or the syntax error of one that does not parse.
+TEST(Regex, PatternsPastTheEnginesWalkingBudgetWriteNothing) {
+  std::string dots(999983, '.');
+  const std::string too_large = "Compiled regex exceeds size limit of 10485760 bytes.";
+  const std::pair<std::string, std::string> cases[] = {
+      {dots + ".", too_large},
+      // RE2 gives up on this while parsing, where it would say "invalid repetition size".
+      {"(?:" + dots + "){2}", too_large},
+      {"a**" + dots, "regex parse error:\n    a**" + dots + "\n     ^^\nerror: bad repetition operator"},
+  };
+  for (const auto& [pattern, error] : cases) {
+    ::testing::internal::CaptureStderr();
+    std::string result = compile_error(pattern);
+    std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "") << pattern.substr(0, 20);
+    EXPECT_EQ(result, error) << pattern.substr(0, 20);
+  }
 }
 
 TEST(Regex, EscapedTextMatchesItself) {
