@@ -10,6 +10,7 @@
 
 #include <re2/set.h>
 
+#include "query/regex_boundary.h"
 #include "query/regex_budget.h"
 #include "query/regex_syntax.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 // RE2 grants the compiled program two thirds of max_mem.
 constexpr int64_t kMaxMem = static_cast<int64_t>(kRegexSizeLimit) * 3 / 2;
+// The rewrite for marked text makes a program a few times larger than the pattern's own,
+// which alone is held to the size limit.
+constexpr int64_t kMarkedMaxMem = kMaxMem * 8;
 
 size_t count_chars(std::string_view text) {
   size_t count = 0;
@@ -153,11 +157,29 @@ Result<Regex> compile_regex(std::string_view pattern) {
   }
   RE2::Options options = engine_options();
   if (exceeds_walk_budget(translation.pattern, options)) return fail(size_limit_error());
-  auto regex = std::make_shared<const RE2>(translation.pattern, options);
-  if (regex->ok()) return Regex(std::move(regex));
-  if (regex->error_code() == RE2::ErrorPatternTooLarge) return fail(size_limit_error());
-  auto [begin, end] = error_span(pattern, translation, *regex);
-  return fail(regex_parse_error(pattern, begin, end, error_description(*regex)));
+  auto regex = std::make_shared<const CompiledRegex>(translation.pattern, options, 0);
+  const RE2& program = regex->program;
+  if (!program.ok()) {
+    if (program.error_code() == RE2::ErrorPatternTooLarge) return fail(size_limit_error());
+    auto [begin, end] = error_span(pattern, translation, program);
+    return fail(regex_parse_error(pattern, begin, end, error_description(program)));
+  }
+  if (!has_word_boundary(translation.pattern)) return Regex(std::move(regex));
+  // \C, a single byte, could split a character of the marked text: such a pattern keeps
+  // RE2's own ASCII word boundaries.
+  std::optional<MarkedPattern> marked = mark_pattern(translation.pattern);
+  if (!marked) return Regex(std::move(regex));
+  options.set_max_mem(kMarkedMaxMem);
+  if (exceeds_walk_budget(marked->pattern, options)) return fail(size_limit_error());
+  auto marked_regex =
+      std::make_shared<const CompiledRegex>(marked->pattern, options, marked->marker_copies);
+  // The rewrite of a valid pattern can fail only by its size.
+  if (!marked_regex->program.ok()) return fail(size_limit_error());
+  return Regex(std::move(marked_regex));
+}
+
+bool search_marked(const CompiledRegex& regex, std::string_view text) {
+  return RE2::PartialMatch(mark_text(text, regex.marker_copies), regex.program);
 }
 
 std::string escape_regex(std::string_view text) { return RE2::QuoteMeta(text); }

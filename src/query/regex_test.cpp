@@ -1,9 +1,14 @@
 #include "query/regex.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "query/regex_syntax.h"
 
@@ -95,6 +100,124 @@ TEST(Regex, DefaultSettings) {
     ASSERT_TRUE(regex.ok()) << c.pattern << "\n" << regex.error();
     EXPECT_EQ(regex_search(**regex, c.text), c.matches) << c.pattern << " on " << c.text;
   }
+}
+
+// \b and \B put the boundary where the Unicode-aware \w changes, not where ASCII's does.
+TEST(Regex, WordBoundariesFollowTheUnicodeWordCharacters) {
+  const SearchCase cases[] = {
+      {"^.\\b", "\u00e9", true},
+      {"^.\\b", "\u0663", true},   // ARABIC-INDIC DIGIT THREE
+      {"^.\\b", "-", false},
+      {"^.\\b", "\u00b2", false},  // superscript two: no decimal digit
+      {"\\b\u00e9", "\u00e9", true},
+      {"\\b\u00e9", " \u00e9", true},
+      {"\\b\u00e9", "x\u00e9", false},
+      {"\u00e9\\b", "\u00e9a", false},
+      {"\u00e9\\b", "\u00e9!", true},
+      {"\u00e9\\B", "\u00e9a", true},
+      {"a\\Bb", "ab", true},
+      {"e\\b", "e\u0301", false},         // a combining mark is part of the word
+      {"\\b\u203f", "a\u203f", false},   // so is connector punctuation
+      {"\\b\U0001F600", "\U0001F600", false},
+      {"x\\b\U0001F600", "x\U0001F600", true},
+      {"^\\w+\\b$", "\u65e5\u672c\u8a9e", true},
+      {"\\bget_\\w+\\b", "x = get_\u00e9t\u00e9(1)", true},
+      {"\\bget\\b", "forget", false},
+      {"(?i)\\b\u00c9T\u00c9\\b", "\u00e9t\u00e9", true},
+      {"(?m)^\\bfoo$", "bar\nfoo\nbaz", true},
+      {"^\\bfoo", "bar\nfoo", false},
+      {"(?:\\b){3}x", "x", true},
+      {"(?:\\b|-)+x", "-x", true},
+      {"\\B", "", true},
+      {"\\b", "", false},
+      {"\\b", "\u00e9", true},
+      // Characters the marked text reserves for itself stay ordinary in the subject.
+      {"^.\\b", "\x17", false},
+      {".\\bx", "\x17" "x", true},
+      {"\\x17\\b", "\x17" "x", true},
+      {"\\x{1}\\x{E}\\b", "\x01\x0e" "x", true},
+      {"^[\\x00-\\x1f]+\\b", "\x01\x17\x1f" "a", true},
+      {"^\\PL{2}\\b", "\x0e\x1f" "a", true},
+      {"^[^a]\\b", "\x17" "a", true},
+      {"\\b\\x17", "\x01\x17", false},
+      {"\\b[\\x{0}-\\x{10FFFF}]{3}\\b", "a\x01" "b", true},
+      {"^[\\x{18}]\\b", "\x17", false},
+  };
+  for (const SearchCase& c : cases) {
+    Result<Regex> regex = compile_regex(c.pattern);
+    ASSERT_TRUE(regex.ok()) << c.pattern << "\n" << regex.error();
+    EXPECT_EQ(regex_search(**regex, c.text), c.matches) << c.pattern << " on " << c.text;
+  }
+}
+
+// Over ASCII text the Unicode and the ASCII word characters agree, so the marked search must
+// find exactly what RE2's own \b finds, for every shape a pattern can take around its
+// assertions. The patterns are random, from a fixed seed.
+TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
+  const char* const atoms[] = {
+      "a", "1", "_", " ", R"(\n)", ".", R"(\w)", R"(\W)", R"(\d)", R"(\s)", "[a1]", "[^a]",
+      "[^a-]", "[]a]", "[^]a]", R"(\x17)", R"([\x00-\x1f])", R"(\pL)", R"(\PL)", R"(\p{Cc})",
+      "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})",
+  };
+  const char* const assertions[] = {R"(\b)", R"(\B)", "^", "$", R"(\A)", R"(\z)", "(?m:^)", "(?m:$)"};
+  const char* const repeats[] = {"*", "+", "?", "{2}", "{0,2}", "*?", "{1,}"};
+  std::mt19937 random(20240601);
+  auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+  std::function<std::string(int)> piece = [&](int depth) -> std::string {
+    std::string out;
+    switch (random() % 7) {
+      case 0: case 1: out = pick(atoms); break;
+      case 2: case 3: out = pick(assertions); break;
+      case 4: out = depth < 2 ? "(?:" + piece(depth + 1) + "|" + piece(depth + 1) + ")" : pick(atoms); break;
+      case 5: out = depth < 2 ? "(" + piece(depth + 1) + piece(depth + 1) + ")" : pick(assertions); break;
+      default: out = depth < 2 ? "(?m)" + piece(depth + 1) : pick(atoms); break;
+    }
+    if (random() % 4 == 0) out = "(?:" + out + ")" + pick(repeats);
+    return out;
+  };
+  std::vector<std::string> patterns = {R"(\b)", R"(\B)", R"(\ba)", R"(a\b)", R"(\b\w+\b)",
+                                       R"(^\b$)", R"((?m)^\B$)", R"(\b(?:a|\B)*\b)"};
+  while (patterns.size() < 160) {
+    std::string pattern;
+    for (int n = 1 + random() % 4; n > 0; --n) pattern += piece(0);
+    pattern += random() % 2 ? R"(\b)" : R"(\B)";
+    patterns.push_back(pattern);
+  }
+  std::vector<std::string> subjects = {""};
+  const std::string alphabet = std::string("a1_ \n\x17");
+  for (size_t begin = 0, length = 1; length <= 4; ++length) {
+    size_t end = subjects.size();
+    for (size_t k = begin; k < end; ++k)
+      for (char c : alphabet) subjects.push_back(subjects[k] + c);
+    begin = end;
+  }
+  for (std::string_view extra : {"\x01", "a\x01b", "\x01\x17_", "\x0e\x1f"})
+    subjects.emplace_back(extra);
+
+  RE2::Options options;
+  options.set_log_errors(false);
+  for (const std::string& pattern : patterns) {
+    Result<Regex> regex = compile_regex(pattern);
+    ASSERT_TRUE(regex.ok()) << pattern << "\n" << regex.error();
+    ASSERT_NE((*regex)->marker_copies, 0u) << pattern;
+    RE2 engine(translate_regex(pattern).pattern, options);
+    ASSERT_TRUE(engine.ok()) << pattern;
+    for (const std::string& subject : subjects) {
+      ASSERT_EQ(regex_search(**regex, subject), RE2::PartialMatch(subject, engine))
+          << "pattern " << pattern << " on \"" << subject << "\"";
+    }
+  }
+}
+
+// \C takes one byte, which could split a character of the marked text: such patterns keep
+// RE2's own word boundaries.
+TEST(Regex, PatternsWithSingleBytesKeepTheEngineBoundaries) {
+  Result<Regex> regex = compile_regex(R"(^\C\b)");
+  ASSERT_TRUE(regex.ok()) << regex.error();
+  EXPECT_EQ((*regex)->marker_copies, 0u);
+  EXPECT_TRUE(regex_search(**regex, "a!"));
+  EXPECT_FALSE(regex_search(**regex, "ab"));
+  EXPECT_FALSE(regex_search(**regex, "\u00e9"));
 }
 
 struct ErrorCase {
