@@ -73,6 +73,10 @@ std::string escape_digits(int index) {
   return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
 }
 
+bool is_ascii_word(int32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 // Most assertions a match path meets in one gap, as an upper bound: nothing, or the
 // assertions passed before the first consumed character (first), after the last (last),
 // between two (inner), or on a path that consumes nothing (empty).
@@ -329,9 +333,7 @@ class Rewriter {
 }  // namespace
 
 bool is_word_character(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  }
+  if (c < 0x80) return is_ascii_word(static_cast<int32_t>(c));
   return (U_MASK(u_charType(static_cast<UChar32>(c))) &
           (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
 }
@@ -354,34 +356,43 @@ std::optional<MarkedPattern> mark_pattern(std::string_view pattern) {
 }
 
 std::string mark_text(std::string_view text, size_t copies) {
-  std::string out;
-  out.reserve(text.size() + (text.size() + 1) * copies);
-  bool previous_word = false, previous_line_feed = false, at_start = true;
+  // Room for the worst case: three bytes for every byte (a reserved character escaped), and
+  // the markers.
+  std::string out(3 * text.size() + (text.size() + 1) * copies, '\0');
+  char* at = out.data();
+  bool previous_word = false;
+  int start = 2;
   size_t i = 0;
   for (;;) {
     bool at_end = i >= text.size();
-    int32_t next = static_cast<int32_t>(i);
-    UChar32 c = -1;
-    if (!at_end) U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+    size_t next = i + 1;
+    int32_t c = -1;
+    if (!at_end) {
+      c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) {
+        int32_t offset = static_cast<int32_t>(i);
+        U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
+        next = static_cast<size_t>(offset);
+      }
+    }
     // A byte that is no UTF-8 is no word character; RE2 matches it with nothing but \C.
-    bool word = c >= 0 && is_word_character(static_cast<char32_t>(c));
+    bool word = c >= 0x80 ? is_word_character(static_cast<char32_t>(c)) : c >= 0 && is_ascii_word(c);
     bool line_feed = c == '\n';
-    int start = at_start ? 2 : previous_line_feed ? 1 : 0;
     int end = at_end ? 2 : line_feed ? 1 : 0;
-    int index = (previous_word != word ? 9 : 0) + 3 * start + end;
-    out.append(copies, static_cast<char>(kFirstMarker + index));
+    char marker = static_cast<char>(kFirstMarker + (previous_word != word ? 9 : 0) + 3 * start + end);
+    for (size_t k = 0; k < copies; ++k) *at++ = marker;
     if (at_end) break;
     if (c >= 0 && is_reserved(static_cast<char32_t>(c))) {
-      out += kEscape;
-      out += escape_digits(reserved_index(static_cast<char32_t>(c)));
+      *at++ = kEscape;
+      for (char digit : escape_digits(reserved_index(static_cast<char32_t>(c)))) *at++ = digit;
     } else {
-      out.append(text.substr(i, static_cast<size_t>(next) - i));
+      for (size_t k = i; k < next; ++k) *at++ = text[k];
     }
     previous_word = word;
-    previous_line_feed = line_feed;
-    at_start = false;
-    i = static_cast<size_t>(next);
+    start = line_feed ? 1 : 0;
+    i = next;
   }
+  out.resize(static_cast<size_t>(at - out.data()));
   return out;
 }
 
