@@ -169,12 +169,13 @@ Result<Regex> compile_regex(std::string_view pattern) {
   // RE2's own ASCII word boundaries.
   std::optional<MarkedPattern> marked = mark_pattern(translation.pattern);
   if (!marked) return Regex(std::move(regex));
+  // The rewrite is several times the pattern's size; one too large for RE2 keeps RE2's
+  // boundaries too, rather than failing a pattern that compiles.
   options.set_max_mem(kMarkedMaxMem);
-  if (exceeds_walk_budget(marked->pattern, options)) return fail(size_limit_error());
+  if (exceeds_walk_budget(marked->pattern, options)) return Regex(std::move(regex));
   auto marked_regex =
       std::make_shared<const CompiledRegex>(marked->pattern, options, marked->marker_copies);
-  // The rewrite of a valid pattern can fail only by its size.
-  if (!marked_regex->program.ok()) return fail(size_limit_error());
+  if (!marked_regex->program.ok()) return Regex(std::move(regex));
   return Regex(std::move(marked_regex));
 }
 

@@ -15,7 +15,8 @@
 namespace vorkel {
 
 // A compiled pattern. One with \b or \B is searched over marked text, where word boundaries
-// follow the Unicode-aware \w (see regex_boundary.h); any other is searched as it is.
+// follow the Unicode-aware \w (see regex_boundary.h); any other, and the rare one the
+// rewrite cannot carry (with \C, or too large for RE2 once rewritten), is searched as it is.
 struct CompiledRegex {
   CompiledRegex(const std::string& pattern, const RE2::Options& options, size_t marker_copies)
       : program(pattern, options), marker_copies(marker_copies) {}

@@ -223,8 +223,10 @@ class Rewriter {
     return out + "))";
   }
 
-  // The two digits of any of `indices` (ascending), as `(?:0[3-7]|1[05])`.
+  // The two digits of any of `indices` (ascending), as `(?:0[3-7]|1[05])`, or of any
+  // reserved character at all as `[01][0-9]`: no other digits follow an escape.
   static std::string escaped_indices(const std::vector<int>& indices) {
+    if (indices.size() == static_cast<size_t>(kReserved)) return "[01][0-9]";
     std::string out = "(?:";
     for (int tens = 0; tens <= (kReserved - 1) / 10; ++tens) {
       std::string units;

@@ -209,15 +209,25 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
   }
 }
 
-// \C takes one byte, which could split a character of the marked text: such patterns keep
-// RE2's own word boundaries.
-TEST(Regex, PatternsWithSingleBytesKeepTheEngineBoundaries) {
-  Result<Regex> regex = compile_regex(R"(^\C\b)");
-  ASSERT_TRUE(regex.ok()) << regex.error();
-  EXPECT_EQ((*regex)->marker_copies, 0u);
-  EXPECT_TRUE(regex_search(**regex, "a!"));
-  EXPECT_FALSE(regex_search(**regex, "ab"));
-  EXPECT_FALSE(regex_search(**regex, "\u00e9"));
+// Patterns the marked search cannot carry keep RE2's own ASCII word boundaries: \C takes
+// one byte, which could split a character of the marked text, and a rewrite several times
+// the size of a huge pattern can be too large for RE2.
+TEST(Regex, PatternsTheMarkedSearchCannotCarryKeepTheEngineBoundaries) {
+  Result<Regex> single_byte = compile_regex(R"(^\C\b)");
+  ASSERT_TRUE(single_byte.ok()) << single_byte.error();
+  EXPECT_EQ((*single_byte)->marker_copies, 0u);
+  EXPECT_TRUE(regex_search(**single_byte, "a!"));
+  EXPECT_FALSE(regex_search(**single_byte, "ab"));
+  EXPECT_FALSE(regex_search(**single_byte, "\u00e9"));
+
+  std::string word(250000, 'a');
+  Result<Regex> huge = compile_regex("\\b" + word + "\\b");
+  ASSERT_TRUE(huge.ok()) << huge.error();
+  EXPECT_EQ((*huge)->marker_copies, 0u);
+  EXPECT_TRUE(regex_search(**huge, word + "!"));
+  EXPECT_FALSE(regex_search(**huge, word + "_"));
+  // RE2 takes \u00e9 for no word character.
+  EXPECT_TRUE(regex_search(**huge, word + "\u00e9"));
 }
 
 struct ErrorCase {
