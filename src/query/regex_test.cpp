@@ -150,19 +150,15 @@ TEST(Regex, WordBoundariesFollowTheUnicodeWordCharacters) {
   }
 }
 
-// Over ASCII text the Unicode and the ASCII word characters agree, so the marked search must
-// find exactly what RE2's own \b finds, for every shape a pattern can take around its
-// assertions. The patterns are random, from a fixed seed.
-TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
-  const char* const atoms[] = {
-      "a", "1", "_", " ", R"(\n)", ".", R"(\w)", R"(\W)", R"(\d)", R"(\s)", "[a1]", "[^a]",
-      "[^a-]", "[]a]", "[^]a]", R"(\x17)", R"([\x00-\x1f])", R"(\pL)", R"(\PL)", R"(\p{Cc})",
-      "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})",
-  };
+// Random patterns around word boundaries, from a fixed seed: the given atoms, anchors and
+// boundaries, alternations, groups, flags and repetitions, nested up to two deep.
+std::vector<std::string> random_boundary_patterns(const std::vector<std::string>& atoms,
+                                                  size_t count, unsigned seed) {
   const char* const assertions[] = {R"(\b)", R"(\B)", "^", "$", R"(\A)", R"(\z)", "(?m:^)", "(?m:$)"};
   const char* const repeats[] = {"*", "+", "?", "{2}", "{0,2}", "*?", "{1,}"};
-  std::mt19937 random(20240601);
-  auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+  const char* const flags[] = {"(?m)", "(?i)", "(?s)", "(?U)"};
+  std::mt19937 random(seed);
+  auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
   std::function<std::string(int)> piece = [&](int depth) -> std::string {
     std::string out;
     switch (random() % 7) {
@@ -170,19 +166,30 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
       case 2: case 3: out = pick(assertions); break;
       case 4: out = depth < 2 ? "(?:" + piece(depth + 1) + "|" + piece(depth + 1) + ")" : pick(atoms); break;
       case 5: out = depth < 2 ? "(" + piece(depth + 1) + piece(depth + 1) + ")" : pick(assertions); break;
-      default: out = depth < 2 ? "(?m)" + piece(depth + 1) : pick(atoms); break;
+      default: out = depth < 2 ? pick(flags) + piece(depth + 1) : pick(atoms); break;
     }
     if (random() % 4 == 0) out = "(?:" + out + ")" + pick(repeats);
     return out;
   };
-  std::vector<std::string> patterns = {R"(\b)", R"(\B)", R"(\ba)", R"(a\b)", R"(\b\w+\b)",
-                                       R"(^\b$)", R"((?m)^\B$)", R"(\b(?:a|\B)*\b)"};
-  while (patterns.size() < 160) {
+  std::vector<std::string> patterns = {R"(\b)", R"(\B)", R"(\b\w+\b)", R"(^\b$)", R"((?m)^\B$)",
+                                       R"(\b(?:.|\B)*\b)"};
+  while (patterns.size() < count) {
     std::string pattern;
     for (int n = 1 + random() % 4; n > 0; --n) pattern += piece(0);
-    pattern += random() % 2 ? R"(\b)" : R"(\B)";
-    patterns.push_back(pattern);
+    patterns.push_back(pattern + (random() % 2 ? R"(\b)" : R"(\B)"));
   }
+  return patterns;
+}
+
+// Over ASCII text the Unicode and the ASCII word characters agree, so the marked search must
+// find exactly what RE2's own \b finds, for every shape a pattern can take around its
+// assertions.
+TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
+  std::vector<std::string> patterns = random_boundary_patterns(
+      {"a", "1", "_", " ", R"(\n)", ".", R"(\w)", R"(\W)", R"(\d)", R"(\s)", "[a1]", "[^a]",
+       "[^a-]", "[]a]", "[^]a]", R"(\x17)", R"([\x00-\x1f])", R"(\pL)", R"(\PL)", R"(\p{Cc})",
+       "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})", R"(\Qa.\E)"},
+      160, 20240601);
   std::vector<std::string> subjects = {""};
   const std::string alphabet = std::string("a1_ \n\x17");
   for (size_t begin = 0, length = 1; length <= 4; ++length) {
@@ -191,7 +198,7 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
       for (char c : alphabet) subjects.push_back(subjects[k] + c);
     begin = end;
   }
-  for (std::string_view extra : {"\x01", "a\x01b", "\x01\x17_", "\x0e\x1f"})
+  for (std::string_view extra : {"\x01", "a\x01" "b", "\x01\x17_", "\x0e\x1f"})
     subjects.emplace_back(extra);
 
   RE2::Options options;
@@ -204,6 +211,41 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
     ASSERT_TRUE(engine.ok()) << pattern;
     for (const std::string& subject : subjects) {
       ASSERT_EQ(regex_search(**regex, subject), RE2::PartialMatch(subject, engine))
+          << "pattern " << pattern << " on \"" << subject << "\"";
+    }
+  }
+}
+
+// Over other text, the marked search must find what RE2 finds in the same text with every
+// character replaced by an ASCII stand-in of its kind, for patterns of atoms that cannot tell
+// a character from its stand-in.
+TEST(Regex, WordBoundariesInOtherScriptsAgreeWithAsciiStandIns) {
+  std::vector<std::string> patterns = random_boundary_patterns(
+      {".", R"(\w)", R"(\W)", R"(\d)", R"(\D)", R"(\s)", R"(\S)", R"(\pL)", R"(\PL)",
+       R"([^\w])", R"(\p{Nd})"},
+      120, 7);
+  const std::pair<std::string_view, char> characters[] = {
+      {"\u00e9", 'a'}, {"\u0663", '1'},      // a letter, a decimal digit
+      {"\u0301", '_'}, {"\u203f", '_'},      // a mark, connector punctuation: word, no letter
+      {"\U0001F600", '-'}, {"\u3000", ' '},  // no word character, white space
+      {"a", 'a'}, {"-", '-'}, {"\n", '\n'},
+  };
+  std::mt19937 random(11);
+  RE2::Options options;
+  options.set_log_errors(false);
+  for (const std::string& pattern : patterns) {
+    Result<Regex> regex = compile_regex(pattern);
+    ASSERT_TRUE(regex.ok()) << pattern << "\n" << regex.error();
+    RE2 engine(translate_regex(pattern).pattern, options);
+    ASSERT_TRUE(engine.ok()) << pattern;
+    for (int k = 0; k < 200; ++k) {
+      std::string subject, stand_in;
+      for (int n = random() % 7; n > 0; --n) {
+        const auto& [text, ascii] = characters[random() % std::size(characters)];
+        subject += text;
+        stand_in += ascii;
+      }
+      ASSERT_EQ(regex_search(**regex, subject), RE2::PartialMatch(stand_in, engine))
           << "pattern " << pattern << " on \"" << subject << "\"";
     }
   }
