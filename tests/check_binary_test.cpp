@@ -176,6 +176,44 @@ TEST(CheckBinary, Errors) {
         {"pyproject.toml",
          "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
          "message = \"m\"\ninclude = [\"a.py\"]\n"}}},
+      {"a worker count that cannot be had",
+       {"check", ".", "--num-workers", "18446744073709551615"},
+       "",
+       "error: could not create worker pool: Cannot allocate memory (os error 12)\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"},
+        {"pyproject.toml",
+         "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
+         "message = \"m\"\n"}}},
+  };
+  for (const BinaryCase& c : cases) testing::expect_binary_case(c);
+}
+
+// A pattern near the engine's size limit gives the one error line and nothing else: the
+// engine's own complaints never reach standard error.
+TEST(CheckBinary, PatternsTooLargeForTheEngineGiveOneErrorLine) {
+  const std::string too_large = "Compiled regex exceeds size limit of 10485760 bytes.";
+  const std::string questions(1000000, '?');
+  const std::string dots(1100000, '.');
+  const std::string rule = "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"r\"\nmessage = \"m\"\n";
+  const BinaryCase cases[] = {
+      {"include pattern",
+       {"check", "."},
+       "",
+       "error: invalid path pattern `" + questions + "`: " + too_large + "\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"},
+        {"pyproject.toml", rule + "query = \"call:print\"\ninclude = [\"" + questions + "\"]\n"}}},
+      {"regex value",
+       {"check", "."},
+       "",
+       "error: rule `r`: invalid regex `" + dots + "`: " + too_large + "\n",
+       2,
+       {},
+       {{"a.py", "print(1)\n"},
+        {"pyproject.toml", rule + "query = \"call:regex:" + dots + "\"\n"}}},
   };
   for (const BinaryCase& c : cases) testing::expect_binary_case(c);
 }

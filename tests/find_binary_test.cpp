@@ -204,6 +204,30 @@ TEST(FindBinary, Errors) {
   }
 }
 
+// A worker count that cannot be had is an error line like any other, not a crash.
+TEST(FindBinary, WorkerCountBeyondWhatTheSystemCanGive) {
+  testing::expect_binary_case({"largest count",
+                               {"find", ".", "call:x", "--num-workers", "18446744073709551615"},
+                               "",
+                               "error: could not create worker pool: Cannot allocate memory "
+                               "(os error 12)\n",
+                               2,
+                               {},
+                               {{"a.py", "x()\n"}}});
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer ends the process on an allocation this large instead of failing it.
+  // Where memory is not overcommitted the bookkeeping cannot be had; elsewhere threads start
+  // until the system refuses one. Either way it is one error line.
+  BinaryRunner runner;
+  runner.write_file("a.py", "x()\n");
+  BinaryResult result = runner.run({"find", ".", "call:x", "--num-workers", "99999999999"});
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("error: could not create worker pool: ")) << result;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result;
+#endif
+}
+
 TEST(FindBinary, SameOutputWithFourWorkersAsWithOne) {
   BinaryRunner runner;
   for (int i = 0; i < 60; ++i) {

@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+#include <re2/set.h>
+
+#include "query/regex_boundary.h"
+#include "query/regex_budget.h"
 #include "query/regex_syntax.h"
 
 namespace vorkel {
@@ -15,6 +19,9 @@ namespace {
 
 // RE2 grants the compiled program two thirds of max_mem.
 constexpr int64_t kMaxMem = static_cast<int64_t>(kRegexSizeLimit) * 3 / 2;
+// The rewrite for marked text makes a program a few times larger than the pattern's own,
+// which alone is held to the size limit.
+constexpr int64_t kMarkedMaxMem = kMaxMem * 8;
 
 size_t count_chars(std::string_view text) {
   size_t count = 0;
@@ -100,6 +107,30 @@ std::string error_description(const RE2& regex) {
   return text;
 }
 
+RE2::Options engine_options() {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(kMaxMem);
+  return options;
+}
+
+std::string size_limit_error() {
+  return "Compiled regex exceeds size limit of " + std::to_string(kRegexSizeLimit) + " bytes.";
+}
+
+// Whether RE2 would give up walking the pattern's parse tree, and write to standard error
+// doing so. Such a pattern fails as too large, unless it does not parse at all: that is
+// asked of RE2's parser alone (through a set, which parses without walking), for the error
+// to stay RE2's own.
+bool exceeds_walk_budget(const std::string& pattern, const RE2::Options& options) {
+  RegexTreeBound bound = bound_regex_tree(pattern);
+  // This walk happens while parsing, so the question cannot be asked of RE2.
+  if (bound.counted_repeat > kRegexWalkBudget) return true;
+  if (bound.nodes <= kRegexWalkBudget) return false;
+  RE2::Set set(options, RE2::UNANCHORED);
+  return set.Add(pattern, nullptr) >= 0;
+}
+
 }  // namespace
 
 std::string regex_parse_error(std::string_view pattern, size_t begin, size_t end,
@@ -124,17 +155,32 @@ Result<Regex> compile_regex(std::string_view pattern) {
     const RegexSyntaxError& e = *translation.error;
     return fail(regex_parse_error(pattern, e.begin, e.end, e.description));
   }
-  RE2::Options options;
-  options.set_log_errors(false);
-  options.set_max_mem(kMaxMem);
-  auto regex = std::make_shared<const RE2>(translation.pattern, options);
-  if (regex->ok()) return Regex(std::move(regex));
-  if (regex->error_code() == RE2::ErrorPatternTooLarge) {
-    return fail("Compiled regex exceeds size limit of " + std::to_string(kRegexSizeLimit) +
-                " bytes.");
+  RE2::Options options = engine_options();
+  if (exceeds_walk_budget(translation.pattern, options)) return fail(size_limit_error());
+  auto regex = std::make_shared<const CompiledRegex>(translation.pattern, options, 0);
+  const RE2& program = regex->program;
+  if (!program.ok()) {
+    if (program.error_code() == RE2::ErrorPatternTooLarge) return fail(size_limit_error());
+    auto [begin, end] = error_span(pattern, translation, program);
+    return fail(regex_parse_error(pattern, begin, end, error_description(program)));
   }
-  auto [begin, end] = error_span(pattern, translation, *regex);
-  return fail(regex_parse_error(pattern, begin, end, error_description(*regex)));
+  if (!has_word_boundary(translation.pattern)) return Regex(std::move(regex));
+  // \C, a single byte, could split a character of the marked text: such a pattern keeps
+  // RE2's own ASCII word boundaries.
+  std::optional<MarkedPattern> marked = mark_pattern(translation.pattern);
+  if (!marked) return Regex(std::move(regex));
+  // The rewrite is several times the pattern's size; one too large for RE2 keeps RE2's
+  // boundaries too, rather than failing a pattern that compiles.
+  options.set_max_mem(kMarkedMaxMem);
+  if (exceeds_walk_budget(marked->pattern, options)) return Regex(std::move(regex));
+  auto marked_regex =
+      std::make_shared<const CompiledRegex>(marked->pattern, options, marked->marker_copies);
+  if (!marked_regex->program.ok()) return Regex(std::move(regex));
+  return Regex(std::move(marked_regex));
+}
+
+bool search_marked(const CompiledRegex& regex, std::string_view text) {
+  return RE2::PartialMatch(mark_text(text, regex.marker_copies), regex.program);
 }
 
 std::string escape_regex(std::string_view text) { return RE2::QuoteMeta(text); }

@@ -14,7 +14,19 @@
 
 namespace vorkel {
 
-using Regex = std::shared_ptr<const RE2>;
+// A compiled pattern. One with \b or \B is searched over marked text, where word boundaries
+// follow the Unicode-aware \w (see regex_boundary.h); any other, and the rare one the
+// rewrite cannot carry (with \C, or too large for RE2 once rewritten), is searched as it is.
+struct CompiledRegex {
+  CompiledRegex(const std::string& pattern, const RE2::Options& options, size_t marker_copies)
+      : program(pattern, options), marker_copies(marker_copies) {}
+
+  RE2 program;
+  // Marker copies per gap of the marked text; 0 when the text is searched unmarked.
+  size_t marker_copies;
+};
+
+using Regex = std::shared_ptr<const CompiledRegex>;
 
 // The largest compiled program a pattern may produce.
 inline constexpr size_t kRegexSizeLimit = 10485760;
@@ -25,9 +37,13 @@ inline constexpr size_t kRegexSizeLimit = 10485760;
 // the faulty part, or "Compiled regex exceeds size limit of 10485760 bytes.".
 Result<Regex> compile_regex(std::string_view pattern);
 
+// The search of a pattern with word boundaries, over the marked text.
+bool search_marked(const CompiledRegex& regex, std::string_view text);
+
 // Unanchored search: true when the pattern matches anywhere in `text`.
-inline bool regex_search(const RE2& regex, std::string_view text) {
-  return RE2::PartialMatch(text, regex);
+inline bool regex_search(const CompiledRegex& regex, std::string_view text) {
+  if (regex.marker_copies == 0) return RE2::PartialMatch(text, regex.program);
+  return search_marked(regex, text);
 }
 
 // The pattern that matches exactly `text`.

@@ -1,10 +1,24 @@
 #include "scan/worker_pool.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <string>
 
 #include "base/os_error.h"
 
 namespace vorkel {
+namespace {
+
+// `count` default-initialised elements, or nothing when they cannot be had.
+template <typename T>
+std::unique_ptr<T[]> allocate_array(size_t count) {
+  if (count > PTRDIFF_MAX / sizeof(T)) return nullptr;
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<WorkerPool>> WorkerPool::create(size_t num_workers) {
   return create(num_workers, &pthread_create);
@@ -12,33 +26,37 @@ Result<std::unique_ptr<WorkerPool>> WorkerPool::create(size_t num_workers) {
 
 Result<std::unique_ptr<WorkerPool>> WorkerPool::create(size_t num_workers,
                                                        const ThreadStart& start) {
+  const std::string failed = "could not create worker pool: ";
   // With no thread a map would wait forever.
-  if (num_workers == 0) return fail("could not create worker pool: no worker threads requested");
-  std::unique_ptr<WorkerPool> pool(new WorkerPool(num_workers));
+  if (num_workers == 0) return fail(failed + "no worker threads requested");
+  std::unique_ptr<WorkerPool> pool(new (std::nothrow) WorkerPool(num_workers));
+  if (!pool) return fail(failed + os_error_text(ENOMEM));
+  // Reserved, not touched: an absurd count fails here at once instead of part-way through
+  // starting threads.
+  pool->workers_ = allocate_array<Worker>(num_workers);
+  if (!pool->workers_) return fail(failed + os_error_text(ENOMEM));
 
   pthread_attr_t attr;
   int error = pthread_attr_init(&attr);
-  if (error != 0) return fail("could not create worker pool: " + os_error_text(error));
+  if (error != 0) return fail(failed + os_error_text(error));
   error = pthread_attr_setstacksize(&attr, kStackSize);
   for (size_t i = 0; error == 0 && i < num_workers; ++i) {
-    pool->thread_args_.emplace_back(pool.get(), i);
-    pthread_t thread;
-    error = start(&thread, &attr, &WorkerPool::thread_main, &pool->thread_args_.back());
-    if (error == 0) pool->threads_.push_back(thread);
+    Worker& worker = pool->workers_[i];
+    worker.pool = pool.get();
+    worker.index = i;
+    error = start(&worker.thread, &attr, &WorkerPool::thread_main, &worker);
+    if (error == 0) ++pool->started_;
   }
   pthread_attr_destroy(&attr);
+  if (error == 0) {
+    pool->lanes_ = allocate_array<Lane>(num_workers);
+    if (!pool->lanes_) error = ENOMEM;
+  }
   if (error != 0) {
     pool->stop_and_join();
-    return fail("could not create worker pool: " + os_error_text(error));
+    return fail(failed + os_error_text(error));
   }
   return pool;
-}
-
-WorkerPool::WorkerPool(size_t num_workers)
-    : num_workers_(num_workers), lanes_(new Lane[num_workers]) {
-  // The thread arguments must not move once a thread holds one.
-  thread_args_.reserve(num_workers);
-  threads_.reserve(num_workers);
 }
 
 WorkerPool::~WorkerPool() { stop_and_join(); }
@@ -49,13 +67,13 @@ void WorkerPool::stop_and_join() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (pthread_t thread : threads_) pthread_join(thread, nullptr);
-  threads_.clear();
+  for (size_t i = 0; i < started_; ++i) pthread_join(workers_[i].thread, nullptr);
+  started_ = 0;
 }
 
 void* WorkerPool::thread_main(void* arg) {
-  auto* self = static_cast<std::pair<WorkerPool*, size_t>*>(arg);
-  self->first->worker_loop(self->second);
+  auto* self = static_cast<Worker*>(arg);
+  self->pool->worker_loop(self->index);
   return nullptr;
 }
 

@@ -34,8 +34,8 @@ class WorkerPool {
   static constexpr size_t kStackSize = 2 * 1024 * 1024;
 
   // Starts exactly `num_workers` unnamed threads with kStackSize stacks. A thread that cannot
-  // start gives "could not create worker pool: {os error}" after the threads already started
-  // have been stopped and joined.
+  // start, or bookkeeping that cannot be allocated, gives "could not create worker pool: {os
+  // error}" after the threads already started have been stopped and joined; nothing throws.
   static Result<std::unique_ptr<WorkerPool>> create(size_t num_workers);
   static Result<std::unique_ptr<WorkerPool>> create(size_t num_workers, const ThreadStart& start);
 
@@ -74,7 +74,14 @@ class WorkerPool {
     size_t end = 0;
   };
 
-  explicit WorkerPool(size_t num_workers);
+  // What a started thread needs to find its pool and its lane.
+  struct Worker {
+    WorkerPool* pool;
+    size_t index;
+    pthread_t thread;
+  };
+
+  explicit WorkerPool(size_t num_workers) : num_workers_(num_workers) {}
   static void* thread_main(void* arg);
   void worker_loop(size_t worker);
   void work(size_t worker, const std::function<void(Run&)>& run_body);
@@ -83,10 +90,12 @@ class WorkerPool {
   void stop_and_join();
 
   const size_t num_workers_;
+  // One entry per requested thread, reserved before the first starts; the first `started_`
+  // hold running threads. Entries never move, as a running thread holds one.
+  std::unique_ptr<Worker[]> workers_;
+  size_t started_ = 0;
+  // Allocated once every thread runs; the workers first look at them in a map.
   std::unique_ptr<Lane[]> lanes_;
-  std::vector<pthread_t> threads_;
-  // Each started thread gets its index through one of these.
-  std::vector<std::pair<WorkerPool*, size_t>> thread_args_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

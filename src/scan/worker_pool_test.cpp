@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -182,6 +183,29 @@ TEST(WorkerPool, ThreadStartFailureStopsTheStartedThreads) {
   EXPECT_EQ(calls, 3) << "kept starting threads after a failure";
   // Both threads that did start have been joined, so both have finished.
   EXPECT_EQ(exited.load(), 2);
+}
+
+// Counts whose bookkeeping alone cannot be had fail before any thread starts, with the
+// operating system's text for an allocation failure, instead of throwing.
+TEST(WorkerPool, ImpossibleThreadCountsFailWithoutStartingAThread) {
+  std::vector<size_t> counts = {SIZE_MAX, SIZE_MAX / 2};
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer ends the process on an allocation this large instead of failing it.
+  counts.push_back(99999999999);
+#endif
+  for (size_t count : counts) {
+    int calls = 0;
+    auto pool = WorkerPool::create(
+        count, [&](pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*),
+                   void* arg) {
+          ++calls;
+          return pthread_create(thread, attr, routine, arg);
+        });
+    ASSERT_FALSE(pool.ok()) << count;
+    EXPECT_EQ(pool.error(), "could not create worker pool: Cannot allocate memory (os error 12)")
+        << count;
+    EXPECT_EQ(calls, 0) << count;
+  }
 }
 
 TEST(WorkerPool, RefusesAPoolWithoutThreads) {

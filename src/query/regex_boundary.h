@@ -1,0 +1,43 @@
+#pragma once
+
+// Unicode word boundaries on top of RE2, whose \b and \B know only ASCII word characters and
+// which has no look-around to build them from. The searched text is marked instead: every
+// gap between characters, and both ends, gets a run of copies of a marker character that
+// records what holds there (word boundary or not, start or end of the text or of a line).
+// The pattern is rewritten to match the marked text: each assertion consumes one marker copy
+// of a kind for which it holds, each character-consuming atom first skips what is left of
+// the gap's markers. Markers and the escape character come from a reserved set of ASCII
+// control characters; a text character from that set is written as the escape and two
+// digits, so it is never read as a marker. The search stays one linear-time RE2 search.
+//
+// A path between two consumed characters never needs to pass one assertion twice, so a gap
+// needs no more copies than the most assertions such a path can meet, plus the one that
+// starts an unanchored match in the middle of the text.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorkel {
+
+// Word characters for \b: letters, marks, decimal digits and connector punctuation, the
+// characters the translated \w matches.
+bool is_word_character(char32_t c);
+
+// Whether a pattern in RE2's syntax holds \b or \B outside classes and quoted text.
+bool has_word_boundary(std::string_view pattern);
+
+struct MarkedPattern {
+  std::string pattern;  // for RE2, to search the marked text with
+  size_t marker_copies = 1;
+};
+
+// The rewrite of a pattern that RE2 accepted; nothing when it holds \C, a single byte,
+// which could split a character of the marked text.
+std::optional<MarkedPattern> mark_pattern(std::string_view pattern);
+
+// The text marked for a rewritten pattern that needs `copies` markers per gap.
+std::string mark_text(std::string_view text, size_t copies);
+
+}  // namespace vorkel
