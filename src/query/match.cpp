@@ -1,6 +1,7 @@
 #include "query/match.h"
 
 #include <utility>
+#include <vector>
 
 #include "query/condition.h"
 #include "query/python_grammar.h"
@@ -52,6 +53,7 @@ bool each_node_pattern_match(TSNode node, std::string_view source, const NodePat
                              CaptureSink sink) {
   const PythonGrammar& grammar = python_grammar();
   // The kind test comes first and costs one compare: this runs at every node of every file.
+  // pattern_node_kinds states the same tests.
   TSSymbol symbol = ts_node_symbol(node);
   switch (pattern.kind) {
     case PatternKind::Call: {
@@ -77,6 +79,55 @@ bool each_node_pattern_match(TSNode node, std::string_view source, const NodePat
       return true;
   }
   return true;
+}
+
+NodeKinds pattern_node_kinds(PatternKind kind) {
+  const PythonGrammar& grammar = python_grammar();
+  switch (kind) {
+    case PatternKind::Call:
+      return {{grammar.call, 0}, 1};
+    case PatternKind::Class:
+      return {{grammar.class_definition, 0}, 1};
+    case PatternKind::Function:
+      return {{grammar.function_definition, 0}, 1};
+    case PatternKind::Import:
+      return {{grammar.import_statement, grammar.import_from_statement}, 2};
+    case PatternKind::Argument:
+      return {};
+  }
+  return {};
+}
+
+bool query_needs_scopes(const Query& query) {
+  auto resolves = [](const NodePattern& pattern) {
+    return pattern.kind == PatternKind::Call && pattern.value.kind != ValuePredicate::Kind::Any;
+  };
+  if (resolves(query.anchor)) return true;
+  if (!query.condition) return false;
+  std::vector<const Condition*> pending = {&*query.condition};
+  while (!pending.empty()) {
+    const Condition* condition = pending.back();
+    pending.pop_back();
+    switch (condition->kind) {
+      case Condition::Kind::Relationship:
+        if (resolves(condition->pattern)) return true;
+        break;
+      case Condition::Kind::Path:
+        for (const NodePattern& step : condition->path) {
+          if (resolves(step)) return true;
+        }
+        break;
+      case Condition::Kind::And:
+      case Condition::Kind::Or:
+        pending.push_back(condition->right.get());
+        pending.push_back(condition->left.get());
+        break;
+      case Condition::Kind::Not:
+        pending.push_back(condition->left.get());
+        break;
+    }
+  }
+  return false;
 }
 
 MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,

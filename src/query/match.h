@@ -10,6 +10,8 @@
 
 #include <tree_sitter/api.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -38,6 +40,28 @@ MatchResult match_node_pattern(TSNode node, std::string_view source, const NodeP
 bool each_node_pattern_match(TSNode node, std::string_view source, const NodePattern& pattern,
                              const ScopeTable& scopes, const CaptureSet& incoming,
                              CaptureSink sink);
+
+// The node kinds at which a pattern of `kind` can match, as grammar symbols: the kind test
+// that match_node_pattern makes before anything else. A walk need not offer the pattern any
+// other node. Argument patterns match no node kind.
+struct NodeKinds {
+  std::array<TSSymbol, 2> symbols{};
+  size_t count = 0;
+
+  bool contains(TSSymbol symbol) const {
+    for (size_t i = 0; i < count; ++i) {
+      if (symbols[i] == symbol) return true;
+    }
+    return false;
+  }
+};
+NodeKinds pattern_node_kinds(PatternKind kind);
+
+// Whether the first set of match_query (what a finding records, and whether there is one)
+// can depend on the scope table. Only call patterns resolve names, and a `*` value yields
+// the same sets, just not as many, with or without resolving; so without such a pattern an
+// empty table (everything Unbound) gives the same first set.
+bool query_needs_scopes(const Query& query);
 
 // A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
 // qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,75 @@ TEST(MatchQuery, NodeOutsideTheSourceDoesNotMatch) {
   std::string_view cut = std::string_view(snippet.source).substr(0, 5);
   EXPECT_EQ(render(match_query(*node, cut, query, snippet.scopes)), "[]");
   EXPECT_EQ(render(match_query(*node, snippet.source, query, snippet.scopes)), "[{}]");
+}
+
+// Every kind of node a pattern kind can meet, with imports the resolver follows.
+const char kEveryKind[] =
+    "import os.path as p\n"
+    "from . import sibling\n"
+    "from m import (x as y, z)\n"
+    "@wrap(p.join('a'))\n"
+    "class A(Base, metaclass=M):\n"
+    "    async def f(self, *a, k=1, **kw):\n"
+    "        return [y(i) for i in z(k)] or (lambda: x.run())()\n"
+    "def g(v: int = 2) -> None:\n"
+    "    sibling.go(v, key=f'{p.join(v)}')  # note\n";
+
+TEST(PatternNodeKinds, AgreeWithTheMatchersKindTest) {
+  match_testing::Snippet snippet = parse_snippet(kEveryKind);
+  const PatternKind kinds[] = {PatternKind::Call, PatternKind::Class, PatternKind::Function,
+                               PatternKind::Import, PatternKind::Argument};
+  for (PatternKind kind : kinds) {
+    NodePattern pattern;
+    pattern.kind = kind;  // the value `*`: every node of a tested kind matches
+    NodeKinds node_kinds = pattern_node_kinds(kind);
+    size_t matched = 0;
+    NamedDescendants walk(snippet.tree.root());
+    while (std::optional<TSNode> node = walk.next()) {
+      bool matches =
+          !match_node_pattern(*node, snippet.source, pattern, snippet.scopes, {}).empty();
+      matched += matches;
+      EXPECT_EQ(matches, node_kinds.contains(ts_node_symbol(*node)))
+          << static_cast<int>(kind) << " at " << ts_node_type(*node);
+    }
+    EXPECT_EQ(matched > 0, kind != PatternKind::Argument) << static_cast<int>(kind);
+  }
+}
+
+TEST(QueryNeedsScopes, OnlyCallPatternsWithAValueOtherThanAny) {
+  const std::pair<const char*, bool> cases[] = {
+      {"call:print", true},
+      {"call:contains:join", true},
+      {"call:$f", true},
+      {"call:*", false},
+      {"function:f", false},
+      {"class:* AND descendant call:x", true},
+      {"call:* AND NOT call:eval", true},
+      {"call:* AND (function:f OR -> class:C -> call:$x)", true},
+      {"call:* AND argument:0:x AND inside function:* AND NOT ancestor call:*", false},
+      {"import:os -> call:*", false},
+  };
+  for (const auto& [text, needs] : cases) EXPECT_EQ(query_needs_scopes(query_of(text)), needs) << text;
+}
+
+TEST(QueryNeedsScopes, QueriesThatNeedNoneMatchAlikeWithAnEmptyTable) {
+  match_testing::Snippet snippet = parse_snippet(kEveryKind);
+  const ScopeTable empty;
+  const char* queries[] = {"call:*", "call:* AND inside class:*", "function:* AND call:*",
+                           "call:* -> call:*", "call:* AND argument:*:$a"};
+  for (const char* text : queries) {
+    Query query = query_of(text);
+    ASSERT_FALSE(query_needs_scopes(query)) << text;
+    NamedDescendants walk(snippet.tree.root());
+    size_t matched = 0;
+    while (std::optional<TSNode> node = walk.next()) {
+      std::optional<CaptureSet> with = first_query_match(*node, snippet.source, query, snippet.scopes);
+      std::optional<CaptureSet> without = first_query_match(*node, snippet.source, query, empty);
+      matched += with.has_value();
+      EXPECT_EQ(with, without) << text << " at " << ts_node_type(*node);
+    }
+    EXPECT_GT(matched, 0u) << text;
+  }
 }
 
 // Every result at every named node of a snippet, one line per matching node.
