@@ -1,7 +1,6 @@
 #include "query/match.h"
 
 #include <utility>
-#include <vector>
 
 #include "query/condition.h"
 #include "query/python_grammar.h"
@@ -96,38 +95,6 @@ NodeKinds pattern_node_kinds(PatternKind kind) {
       return {};
   }
   return {};
-}
-
-bool query_needs_scopes(const Query& query) {
-  auto resolves = [](const NodePattern& pattern) {
-    return pattern.kind == PatternKind::Call && pattern.value.kind != ValuePredicate::Kind::Any;
-  };
-  if (resolves(query.anchor)) return true;
-  if (!query.condition) return false;
-  std::vector<const Condition*> pending = {&*query.condition};
-  while (!pending.empty()) {
-    const Condition* condition = pending.back();
-    pending.pop_back();
-    switch (condition->kind) {
-      case Condition::Kind::Relationship:
-        if (resolves(condition->pattern)) return true;
-        break;
-      case Condition::Kind::Path:
-        for (const NodePattern& step : condition->path) {
-          if (resolves(step)) return true;
-        }
-        break;
-      case Condition::Kind::And:
-      case Condition::Kind::Or:
-        pending.push_back(condition->right.get());
-        pending.push_back(condition->left.get());
-        break;
-      case Condition::Kind::Not:
-        pending.push_back(condition->left.get());
-        break;
-    }
-  }
-  return false;
 }
 
 MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,

@@ -57,12 +57,6 @@ struct NodeKinds {
 };
 NodeKinds pattern_node_kinds(PatternKind kind);
 
-// Whether the first set of match_query (what a finding records, and whether there is one)
-// can depend on the scope table. Only call patterns resolve names, and a `*` value yields
-// the same sets, just not as many, with or without resolving; so without such a pattern an
-// empty table (everything Unbound) gives the same first set.
-bool query_needs_scopes(const Query& query);
-
 // A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
 // qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw
 // text. Unbound: the raw text.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <thread>
 #include <vector>
 
@@ -156,42 +155,6 @@ TEST(PatternNodeKinds, AgreeWithTheMatchersKindTest) {
           << static_cast<int>(kind) << " at " << ts_node_type(*node);
     }
     EXPECT_EQ(matched > 0, kind != PatternKind::Argument) << static_cast<int>(kind);
-  }
-}
-
-TEST(QueryNeedsScopes, OnlyCallPatternsWithAValueOtherThanAny) {
-  const std::pair<const char*, bool> cases[] = {
-      {"call:print", true},
-      {"call:contains:join", true},
-      {"call:$f", true},
-      {"call:*", false},
-      {"function:f", false},
-      {"class:* AND descendant call:x", true},
-      {"call:* AND NOT call:eval", true},
-      {"call:* AND (function:f OR -> class:C -> call:$x)", true},
-      {"call:* AND argument:0:x AND inside function:* AND NOT ancestor call:*", false},
-      {"import:os -> call:*", false},
-  };
-  for (const auto& [text, needs] : cases) EXPECT_EQ(query_needs_scopes(query_of(text)), needs) << text;
-}
-
-TEST(QueryNeedsScopes, QueriesThatNeedNoneMatchAlikeWithAnEmptyTable) {
-  match_testing::Snippet snippet = parse_snippet(kEveryKind);
-  const ScopeTable empty;
-  const char* queries[] = {"call:*", "call:* AND inside class:*", "function:* AND call:*",
-                           "call:* -> call:*", "call:* AND argument:*:$a"};
-  for (const char* text : queries) {
-    Query query = query_of(text);
-    ASSERT_FALSE(query_needs_scopes(query)) << text;
-    NamedDescendants walk(snippet.tree.root());
-    size_t matched = 0;
-    while (std::optional<TSNode> node = walk.next()) {
-      std::optional<CaptureSet> with = first_query_match(*node, snippet.source, query, snippet.scopes);
-      std::optional<CaptureSet> without = first_query_match(*node, snippet.source, query, empty);
-      matched += with.has_value();
-      EXPECT_EQ(with, without) << text << " at " << ts_node_type(*node);
-    }
-    EXPECT_GT(matched, 0u) << text;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "query/match.h"
 #include "query/required_text.h"
 #include "query/resolver/build_scopes.h"
+#include "query/scope_needs.h"
 #include "scan/collect_findings.h"
 #include "scan/suppression.h"
 #include "scan/text_prefilter.h"
@@ -38,8 +39,8 @@ std::vector<std::string_view> lines_for_markers(std::string_view source, bool an
 // One parse, then one walk for every query that can match in the file; one list per query,
 // each in finding order. A query that a "vorkel: ignore-file" line covers, or whose required
 // texts the source lacks, finds nothing without being run; when no query is left, no scope
-// table is built and nothing is walked. The table is also left out when no query that runs
-// reads it.
+// table is built and nothing is walked. The table is also left out when the file's imports
+// cannot make it matter to the queries that run.
 Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parser,
                                                              std::string_view path,
                                                              std::string_view source,
@@ -61,15 +62,17 @@ Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parse
   }
   std::vector<bool> can_match = requirements_met(source, requirements);
   std::vector<size_t> walked;
-  bool needs_scopes = false;
+  std::vector<ScopeNeeds> scope_needs;
   for (size_t k = 0; k < running.size(); ++k) {
     if (!can_match[k]) continue;
     walked.push_back(running[k]);
-    needs_scopes = needs_scopes || query_needs_scopes(*queries[running[k]].query);
+    scope_needs.push_back(query_scope_needs(*queries[running[k]].query));
   }
   if (walked.empty()) return per_query;
 
-  ScopeTable scopes = needs_scopes ? build_scopes(tree->root(), source) : ScopeTable();
+  ScopeTable scopes = file_needs_scopes(tree->root(), source, scope_needs)
+                          ? build_scopes(tree->root(), source)
+                          : ScopeTable();
   // Reserved, so that each WalkRule's matcher keeps pointing at its QueryMatcher.
   std::vector<QueryMatcher> matchers;
   matchers.reserve(walked.size());

@@ -109,6 +109,16 @@ const Source kFixtures[] = {
      "    return n * fact(n - 1)\n"
      "callback(callback, join('a', 'b'))\n"
      "handlers = print('x')(0)\n"},
+    {"app/shadow.py",
+     "from pprint import pprint\n"
+     "import print as p\n"
+     "def f():\n"
+     "    print(1)\n"
+     "    print = 2\n"
+     "from builtins import open as print\n"
+     "print('x')\n"
+     "p()\n"
+     "pprint(p)\n"},
     {"app/nothing.py", "x = 1\n"},
     // Two calls whose texts are not UTF-8: the first fails every rule that reaches it, and
     // a rule that only reaches the second fails there.
@@ -138,6 +148,7 @@ const char* const kQueries[] = {
     "'call:regex:^(os|np)[.]'",
     "call:..base.register",
     "call:unittest.mock.patch",
+    "call:builtins.open",
     "call:..util.helpers.clean",
     "call:open AND argument:1:w",
     "call:sorted AND argument:key:len",
