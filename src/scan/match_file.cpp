@@ -31,9 +31,12 @@ struct QueryMatcher {
   }
 };
 
-// The lines are cut only when some rule has an id: without one no marker is ever read.
+// The lines are cut only when some rule has an id (without one no marker is ever read) and
+// the source holds the node marker, which begins the file marker too: without it no line
+// can carry either, and no lines at all give the same answers.
 std::vector<std::string_view> lines_for_markers(std::string_view source, bool any_rule_id) {
-  return any_rule_id ? source_lines(source) : std::vector<std::string_view>{};
+  if (!any_rule_id || source.find(kIgnoreMarker) == std::string_view::npos) return {};
+  return source_lines(source);
 }
 
 // One parse, then one walk for every query that can match in the file; one list per query,
