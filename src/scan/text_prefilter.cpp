@@ -9,20 +9,58 @@
 namespace vorkel {
 namespace {
 
-// The first two bytes of a text, as one key.
+// How rare a byte is in Python source, roughly: higher is rarer. Blanks and the most
+// common lower-case letters come lowest, then punctuation, upper case and digits.
+constexpr std::array<uint8_t, 256> byte_rarity() {
+  std::array<uint8_t, 256> rarity{};
+  for (int c = 0; c < 256; ++c) rarity[c] = 30;
+  for (int c = 'A'; c <= 'Z'; ++c) rarity[c] = 20;
+  for (int c = '0'; c <= '9'; ++c) rarity[c] = 22;
+  const char* letters = "etaoinsrlhdcupmfgybwvkxjqz";
+  for (int i = 0; letters[i] != '\0'; ++i) rarity[static_cast<unsigned char>(letters[i])] = static_cast<uint8_t>(i);
+  for (char c : {' ', '\n', '\t', '\r'}) rarity[static_cast<unsigned char>(c)] = 0;
+  for (char c : {'.', '(', ')', ',', '_', '=', ':', '\'', '"'}) rarity[static_cast<unsigned char>(c)] = 8;
+  return rarity;
+}
+constexpr std::array<uint8_t, 256> kRarity = byte_rarity();
+
 uint16_t pair_key(const char* at) {
   return static_cast<uint16_t>(static_cast<unsigned char>(at[0]) |
                                static_cast<unsigned char>(at[1]) << 8);
 }
 
+// The offset of the rarest two bytes of a text of two bytes or more: searching for them
+// instead of its first two makes the texts' keys seldom met in the source.
+size_t rarest_pair(std::string_view text) {
+  size_t best = 0;
+  int best_rarity = -1;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    int rarity = kRarity[static_cast<unsigned char>(text[i])] + kRarity[static_cast<unsigned char>(text[i + 1])];
+    if (rarity > best_rarity) {
+      best = i;
+      best_rarity = rarity;
+    }
+  }
+  return best;
+}
+
+struct KeyedText {
+  uint16_t key;
+  size_t text;
+  // Where in the text the key's two bytes stand.
+  size_t offset;
+
+  bool operator<(const KeyedText& other) const { return key < other.key; }
+};
+
 }  // namespace
 
 std::vector<bool> texts_occurring(std::string_view source, std::span<const std::string_view> texts) {
   std::vector<bool> found(texts.size(), false);
-  // The longer texts by the key of their first two bytes, and a bit per key that some text
-  // not found yet starts with: most positions of the source are passed over on one test.
-  std::vector<std::pair<uint16_t, size_t>> keyed;
-  std::array<uint64_t, 1 << 10> open_keys{};
+  // The longer texts by the key of two of their bytes, and a bit per key that some text not
+  // found yet has: most positions of the source are passed over on one test of that bit.
+  std::vector<KeyedText> keyed;
+  std::array<uint64_t, (1 << 16) / 64> open_keys{};
   for (size_t i = 0; i < texts.size(); ++i) {
     std::string_view text = texts[i];
     if (text.empty()) {
@@ -30,12 +68,13 @@ std::vector<bool> texts_occurring(std::string_view source, std::span<const std::
     } else if (text.size() == 1) {
       found[i] = std::memchr(source.data(), text[0], source.size()) != nullptr;
     } else if (text.size() <= source.size()) {
-      uint16_t key = pair_key(text.data());
-      keyed.emplace_back(key, i);
+      size_t offset = rarest_pair(text);
+      uint16_t key = pair_key(text.data() + offset);
+      keyed.push_back(KeyedText{key, i, offset});
       open_keys[key >> 6] |= uint64_t{1} << (key & 63);
     }
   }
-  std::sort(keyed.begin(), keyed.end());
+  std::stable_sort(keyed.begin(), keyed.end());
 
   size_t left = keyed.size();
   const size_t size = source.size();
@@ -43,12 +82,12 @@ std::vector<bool> texts_occurring(std::string_view source, std::span<const std::
     uint16_t key = pair_key(source.data() + at);
     if (!(open_keys[key >> 6] >> (key & 63) & 1)) continue;
     bool still_open = false;
-    auto it = std::lower_bound(keyed.begin(), keyed.end(), std::pair<uint16_t, size_t>{key, 0});
-    for (; it != keyed.end() && it->first == key; ++it) {
-      if (found[it->second]) continue;
-      std::string_view text = texts[it->second];
-      if (text.size() <= size - at && std::memcmp(source.data() + at, text.data(), text.size()) == 0) {
-        found[it->second] = true;
+    auto it = std::lower_bound(keyed.begin(), keyed.end(), KeyedText{key, 0, 0});
+    for (; it != keyed.end() && it->key == key; ++it) {
+      if (found[it->text]) continue;
+      std::string_view text = texts[it->text];
+      if (at >= it->offset && source.compare(at - it->offset, text.size(), text) == 0) {
+        found[it->text] = true;
         --left;
       } else {
         still_open = true;

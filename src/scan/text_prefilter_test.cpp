@@ -60,7 +60,7 @@ TEST(TextsOccurring, AgreesWithASearchPerText) {
     std::vector<std::string> owned;
     for (uint32_t i = next(8); i > 0; --i) {
       std::string text;
-      for (uint32_t j = next(5); j > 0; --j) text += alphabet[next(5)];
+      for (uint32_t j = next(7); j > 0; --j) text += alphabet[next(5)];
       owned.push_back(text);
     }
     std::vector<std::string_view> texts(owned.begin(), owned.end());
