@@ -32,6 +32,22 @@ bool each_query_match(TSNode node, std::string_view source, const Query& query,
 std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
                                             const Query& query, const ScopeTable& scopes);
 
+// A call's callee text and what it resolves to: the same for every query whose anchor is a
+// call pattern, so a walk that tests several queries at a call takes it once.
+struct CallCallee {
+  std::string_view text;
+  Resolution resolution;
+};
+// The callee of a call node as a call pattern takes it; nothing for a node that is not a
+// call, a call without a callee, or a callee whose text cannot be taken.
+std::optional<CallCallee> call_callee(TSNode node, std::string_view source,
+                                      const ScopeTable& scopes);
+// first_query_match with `callee` being call_callee of the node: the same set, without
+// taking and resolving the callee again for a call pattern as the anchor.
+std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
+                                            const Query& query, const ScopeTable& scopes,
+                                            const std::optional<CallCallee>& callee);
+
 // One pattern at one node. The kind is tested before any text is taken or any name
 // resolved. Call: the callee through match_resolved_name. Class, Function: the name.
 // Import: match_import_names. Argument patterns never match here (only in relationships).

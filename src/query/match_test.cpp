@@ -158,6 +158,28 @@ TEST(PatternNodeKinds, AgreeWithTheMatchersKindTest) {
   }
 }
 
+TEST(FirstQueryMatch, WithTheCalleeTakenBeforehandGivesTheSameSet) {
+  match_testing::Snippet snippet = parse_snippet(
+      std::string(kEveryKind) + "import numpy as np\nnp.array(1)\nnp = 2\nnp.array(2)\nmake()()\n");
+  const char* queries[] = {"call:numpy.array", "call:np.array", "call:$f", "call:*",
+                           "call:contains:join AND argument:0:$a", "call:os.path.join",
+                           "call:$f AND NOT inside class:*", "function:*", "argument:0:1"};
+  for (const char* text : queries) {
+    Query query = query_of(text);
+    size_t matched = 0;
+    NamedDescendants walk(snippet.tree.root());
+    while (std::optional<TSNode> node = walk.next()) {
+      std::optional<CallCallee> callee = call_callee(*node, snippet.source, snippet.scopes);
+      std::optional<CaptureSet> plain = first_query_match(*node, snippet.source, query, snippet.scopes);
+      EXPECT_EQ(first_query_match(*node, snippet.source, query, snippet.scopes, callee), plain)
+          << text << " at " << ts_node_type(*node) << " " << ts_node_start_byte(*node);
+      EXPECT_EQ(callee.has_value(), std::string_view(ts_node_type(*node)) == "call");
+      matched += plain.has_value();
+    }
+    EXPECT_EQ(matched > 0, std::string_view(text) != "argument:0:1") << text;
+  }
+}
+
 // Every result at every named node of a snippet, one line per matching node.
 std::string match_every_node(const std::string& source, const Query& query) {
   match_testing::Snippet snippet = parse_snippet(source);

@@ -1,5 +1,6 @@
 #include "scan/match_file.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -20,14 +21,35 @@ struct FileQuery {
   const RuleInfo* info = nullptr;
 };
 
+// The callee of the call the walk is at, taken once for all queries anchored at calls: the
+// walk offers a node to every rule before it moves on.
+struct CalleeMemo {
+  const void* node_id = nullptr;
+  uint32_t start_byte = 0;
+  std::optional<CallCallee> callee;
+
+  const std::optional<CallCallee>& at(TSNode node, std::string_view source,
+                                      const ScopeTable& scopes) {
+    uint32_t start = ts_node_start_byte(node);
+    if (node.id != node_id || start != start_byte) {
+      node_id = node.id;
+      start_byte = start;
+      callee = call_callee(node, source, scopes);
+    }
+    return callee;
+  }
+};
+
 // The query evaluator bound to one file's source and scope table.
 struct QueryMatcher {
   const Query* query;
   std::string_view source;
   const ScopeTable* scopes;
+  CalleeMemo* callees;
 
   std::optional<StringMap> operator()(TSNode node) const {
-    return first_query_match(node, source, *query, *scopes);
+    if (query->anchor.kind != PatternKind::Call) return first_query_match(node, source, *query, *scopes);
+    return first_query_match(node, source, *query, *scopes, callees->at(node, source, *scopes));
   }
 };
 
@@ -76,6 +98,7 @@ Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parse
   ScopeTable scopes = file_needs_scopes(tree->root(), source, scope_needs)
                           ? build_scopes(tree->root(), source)
                           : ScopeTable();
+  CalleeMemo callees;
   // Reserved, so that each WalkRule's matcher keeps pointing at its QueryMatcher.
   std::vector<QueryMatcher> matchers;
   matchers.reserve(walked.size());
@@ -83,7 +106,7 @@ Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parse
   walk_rules.reserve(walked.size());
   for (size_t i : walked) {
     const Query& query = *queries[i].query;
-    matchers.push_back(QueryMatcher{&query, source, &scopes});
+    matchers.push_back(QueryMatcher{&query, source, &scopes, &callees});
     walk_rules.push_back(WalkRule{matchers.back(), pattern_node_kinds(query.anchor.kind),
                                   /*any_kind=*/false, queries[i].info, &per_query[i]});
   }
