@@ -81,6 +81,12 @@ MatchResult match_query(TSNode node, std::string_view source, const Query& query
   return collect_matches(each_query_match, node, source, query, scopes);
 }
 
+bool may_hold_pattern_kinds(TSNode node, std::string_view source) {
+  if (ts_node_symbol(node) != python_grammar().string) return true;
+  std::optional<std::string_view> text = node_text(node, source);
+  return !text || text->find('{') != std::string_view::npos;
+}
+
 std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
                                             const Query& query, const ScopeTable& scopes) {
   return first_query_match_at(node, source, query, scopes, nullptr);

@@ -73,6 +73,10 @@ struct NodeKinds {
 };
 NodeKinds pattern_node_kinds(PatternKind kind);
 
+// Whether a node below `node` can be of a kind that pattern_node_kinds names. A string
+// without `{` cannot: it holds no interpolation, so only its own quotes and content.
+bool may_hold_pattern_kinds(TSNode node, std::string_view source);
+
 // A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
 // qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw
 // text. Unbound: the raw text.

@@ -158,6 +158,29 @@ TEST(PatternNodeKinds, AgreeWithTheMatchersKindTest) {
   }
 }
 
+TEST(PatternNodeKinds, NothingOfThemBelowAStringWithoutBraces) {
+  match_testing::Snippet snippet = parse_snippet(
+      std::string(kEveryKind) +
+      "\"\"\"Doc with f(x) and class A: and import os.\"\"\"\n"
+      "s = f'{g(1)}' + 'h(2)' + b'k(3)' + f'plain' + '{}'.format(4)\n");
+  NodeKinds every[] = {pattern_node_kinds(PatternKind::Call), pattern_node_kinds(PatternKind::Class),
+                       pattern_node_kinds(PatternKind::Function),
+                       pattern_node_kinds(PatternKind::Import)};
+  size_t closed = 0, open_strings = 0;
+  NamedDescendants walk(snippet.tree.root());
+  while (std::optional<TSNode> node = walk.next()) {
+    bool may_hold = may_hold_pattern_kinds(*node, snippet.source);
+    if (std::string_view(ts_node_type(*node)) == "string") (may_hold ? open_strings : closed)++;
+    if (may_hold) continue;
+    NamedDescendants below(*node);
+    while (std::optional<TSNode> inner = below.next()) {
+      for (const NodeKinds& kinds : every) EXPECT_FALSE(kinds.contains(ts_node_symbol(*inner)));
+    }
+  }
+  EXPECT_GE(closed, 5u);
+  EXPECT_GE(open_strings, 2u);
+}
+
 TEST(FirstQueryMatch, WithTheCalleeTakenBeforehandGivesTheSameSet) {
   match_testing::Snippet snippet = parse_snippet(
       std::string(kEveryKind) + "import numpy as np\nnp.array(1)\nnp = 2\nnp.array(2)\nmake()()\n");

@@ -88,6 +88,7 @@ Status collect_rules_findings(TSNode node, std::string_view path, std::string_vi
   NamedDescendants walk(node);
   for (std::optional<TSNode> at = node; at && running > 0; at = walk.next()) {
     TSNode current = *at;
+    if (any_kind_rules.empty() && !may_hold_pattern_kinds(current, source)) walk.skip_children();
     TSSymbol symbol = ts_node_symbol(current);
     const std::vector<size_t>* of_kind =
         symbol < by_kind.size() && by_kind[symbol] != 0 ? &kind_rules[by_kind[symbol] - 1]

@@ -64,7 +64,8 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
 
 // One rule of a walk that serves several: its matcher, the node kinds at which the matcher
 // can succeed (it is offered no other node), what its findings say about the rule, and the
-// list they are appended to.
+// list they are appended to. The kinds are those of a pattern (pattern_node_kinds): when
+// no rule takes any kind, the walk does not go below a node that cannot hold them.
 struct WalkRule {
   NodeMatcher match;
   NodeKinds kinds;

@@ -108,7 +108,8 @@ const Source kFixtures[] = {
      "def fact(n):\n"
      "    return n * fact(n - 1)\n"
      "callback(callback, join('a', 'b'))\n"
-     "handlers = print('x')(0)\n"},
+     "handlers = print('x')(0)\n"
+     "message = f'{join(\"a\", print(x))!r:>{width(1)}}' 'print(y)' \"\"\"join(z)\"\"\"\n"},
     {"app/shadow.py",
      "from pprint import pprint\n"
      "import print as p\n"

@@ -1,5 +1,7 @@
 #include "scan/text_prefilter.h"
 
+#include <string.h>  // memmem
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -44,6 +46,9 @@ size_t rarest_pair(std::string_view text) {
   return best;
 }
 
+// Up to this many texts are searched one by one.
+constexpr size_t kSearchedOneByOne = 4;
+
 struct KeyedText {
   uint16_t key;
   size_t text;
@@ -57,6 +62,15 @@ struct KeyedText {
 
 std::vector<bool> texts_occurring(std::string_view source, std::span<const std::string_view> texts) {
   std::vector<bool> found(texts.size(), false);
+  // A few texts are found faster one by one: the C library's search passes over many bytes
+  // per step, where the pass below tests every position.
+  if (texts.size() <= kSearchedOneByOne) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      found[i] = texts[i].empty() ||
+                 memmem(source.data(), source.size(), texts[i].data(), texts[i].size()) != nullptr;
+    }
+    return found;
+  }
   // The longer texts by the key of two of their bytes, and a bit per key that some text not
   // found yet has: most positions of the source are passed over on one test of that bit.
   std::vector<KeyedText> keyed;

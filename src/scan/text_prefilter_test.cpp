@@ -36,6 +36,9 @@ TEST(TextsOccurring, FindsEachTextAnywhere) {
       // At the very start and end, and longer than the source.
       {{"pr", "in", "join", ".join", "joins", source}, {true, true, true, true, false, true}},
       {{"x", longer}, {true, false}},
+      // More texts than are searched one by one.
+      {{"print", "prin =", "prints", "pr", "\0\xff"sv, "n =", ".join", "join(", "", "q"},
+       {true, true, false, true, true, true, true, false, true, false}},
       {{}, {}},
   };
   for (const Case& c : cases) {
