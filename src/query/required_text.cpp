@@ -144,6 +144,13 @@ TextRequirement query_requirement(const Query& query) {
   return combine(Kind::AllOf, std::move(parts));
 }
 
+std::optional<std::string_view> matched_node_text(const NodePattern& pattern, bool names_resolved) {
+  if (pattern.kind == PatternKind::Argument) return std::nullopt;
+  if (pattern.kind == PatternKind::Call && names_resolved) return std::nullopt;
+  if (!value_names_text(pattern.value) || pattern.value.text.empty()) return std::nullopt;
+  return pattern.value.text;
+}
+
 void append_required_texts(const TextRequirement& requirement,
                            std::vector<std::string_view>& texts) {
   if (requirement.kind == Kind::Text) texts.push_back(requirement.text);

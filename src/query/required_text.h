@@ -13,6 +13,7 @@
 // one that has it may still have none.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,13 @@ struct TextRequirement {
 // for a match: both sides of AND, one side of OR, every step of a chain, nothing under NOT.
 // An argument pattern as the anchor or as a chain step never matches: Never.
 TextRequirement query_requirement(const Query& query);
+
+// A text that a node's own source text holds wherever the pattern matches at that node, or
+// nothing when none is known. The tested text (a name, the callee, an import's names) lies
+// inside the node, and an exact or substring value lies inside the tested text. A call
+// pattern knows it only when names are not resolved: a callee resolved through an import
+// may equal the value while its own text does not.
+std::optional<std::string_view> matched_node_text(const NodePattern& pattern, bool names_resolved);
 
 // Whether the requirement holds when `contains(text)` tells whether the source holds a text.
 template <typename Contains>

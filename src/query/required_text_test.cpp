@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -123,6 +124,33 @@ TEST(QueryRequirement, LongChainsAreFoldedWhole) {
   ASSERT_EQ(requirement.kind, TextRequirement::Kind::AllOf);
   ASSERT_EQ(requirement.operands.size(), 900u);
   EXPECT_EQ(requirement.operands.back().text, "c899");
+}
+
+TEST(MatchedNodeText, TheValueWhenTheTestedTextLiesInTheNode) {
+  struct Case {
+    std::string query;
+    bool names_resolved;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"call:os.path.join", false, "os.path.join"},
+      {"call:contains:join", false, "join"},
+      // A resolved callee need not hold the value.
+      {"call:numpy.array", true, std::nullopt},
+      {"function:starts_with:test_", true, "test_"},
+      {"class:ends_with:Error", false, "Error"},
+      {"import:os.path", true, "os.path"},
+      {"call:*", false, std::nullopt},
+      {"call:$f", false, std::nullopt},
+      {"class:regex:^A", false, std::nullopt},
+      {"function:exact:", false, std::nullopt},
+      {"argument:0:x", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Query query = query_of(c.query);
+    std::optional<std::string_view> text = matched_node_text(query.anchor, c.names_resolved);
+    EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt, c.expected) << c.query;
+  }
 }
 
 TEST(RequirementHolds, EvaluatesAgainstTheTextsPresent) {

@@ -1,5 +1,8 @@
 #include "scan/collect_findings.h"
 
+#include <string.h>  // memmem
+
+#include <algorithm>
 #include <optional>
 
 #include "base/text.h"
@@ -21,6 +24,69 @@ std::optional<Utf8Error> range_utf8_error(std::string_view source, bool source_v
   }
   return find_utf8_error(range);
 }
+
+// The rules each node kind is offered to, in rule order, and the rules offered every node.
+class RulesByKind {
+ public:
+  RulesByKind(const TSLanguage* language, std::span<const WalkRule> rules)
+      : list_of_symbol_(ts_language_symbol_count(language), 0) {
+    for (size_t r = 0; r < rules.size(); ++r) {
+      if (rules[r].any_kind) {
+        any_kind_.push_back(r);
+        continue;
+      }
+      for (size_t k = 0; k < rules[r].kinds.count; ++k) {
+        TSSymbol symbol = rules[r].kinds.symbols[k];
+        if (symbol >= list_of_symbol_.size()) continue;
+        if (list_of_symbol_[symbol] == 0) {
+          lists_.emplace_back();
+          list_of_symbol_[symbol] = static_cast<uint32_t>(lists_.size());
+        }
+        lists_[list_of_symbol_[symbol] - 1].push_back(r);
+      }
+    }
+  }
+
+  // The rules that test this kind, or null when none does.
+  const std::vector<size_t>* of_kind(TSSymbol symbol) const {
+    if (symbol >= list_of_symbol_.size() || list_of_symbol_[symbol] == 0) return nullptr;
+    return &lists_[list_of_symbol_[symbol] - 1];
+  }
+  const std::vector<size_t>& any_kind() const { return any_kind_; }
+
+ private:
+  // 1 + the index of the symbol's list in `lists_`, or 0.
+  std::vector<uint32_t> list_of_symbol_;
+  std::vector<std::vector<size_t>> lists_;
+  std::vector<size_t> any_kind_;
+};
+
+// Where a text occurs in the source, asked about nodes in pre-order, whose starts never go
+// back; an earlier start is still answered, from the beginning.
+class TextPlaces {
+ public:
+  TextPlaces(std::string_view source, std::string_view text) : size_(text.size()) {
+    for (size_t at = 0; at + size_ <= source.size();) {
+      const void* hit = memmem(source.data() + at, source.size() - at, text.data(), size_);
+      if (!hit) break;
+      size_t found = static_cast<size_t>(static_cast<const char*>(hit) - source.data());
+      starts_.push_back(found);
+      at = found + 1;
+    }
+  }
+
+  // Whether the text occurs wholly inside [start, end).
+  bool within(size_t start, size_t end) {
+    if (next_ > 0 && starts_[next_ - 1] >= start) next_ = 0;
+    while (next_ < starts_.size() && starts_[next_] < start) ++next_;
+    return next_ < starts_.size() && starts_[next_] + size_ <= end;
+  }
+
+ private:
+  size_t size_;
+  std::vector<size_t> starts_;
+  size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -44,26 +110,16 @@ Status collect_rules_findings(TSNode node, std::string_view path, std::string_vi
                               std::span<const WalkRule> rules,
                               const std::vector<std::string_view>& lines) {
   if (rules.empty()) return {};
-  // The rules each node kind is offered to, in rule order: `by_kind[symbol]` is 1 + the
-  // index of its list in `kind_rules`, or 0 when no rule tests that kind.
-  std::vector<uint32_t> by_kind(ts_language_symbol_count(ts_tree_language(node.tree)), 0);
-  std::vector<std::vector<size_t>> kind_rules;
-  std::vector<size_t> any_kind_rules;
-  for (size_t r = 0; r < rules.size(); ++r) {
-    if (rules[r].any_kind) {
-      any_kind_rules.push_back(r);
-      continue;
-    }
-    for (size_t k = 0; k < rules[r].kinds.count; ++k) {
-      TSSymbol symbol = rules[r].kinds.symbols[k];
-      if (symbol >= by_kind.size()) continue;
-      if (by_kind[symbol] == 0) {
-        kind_rules.emplace_back();
-        by_kind[symbol] = static_cast<uint32_t>(kind_rules.size());
-      }
-      kind_rules[by_kind[symbol] - 1].push_back(r);
-    }
+  RulesByKind by_kind(ts_tree_language(node.tree), rules);
+  const bool pattern_kinds_only = by_kind.any_kind().empty();
+  // When every rule knows a text its matches hold, a node holding none of the texts of the
+  // rules still running can match no rule, and nothing below it can either.
+  std::vector<TextPlaces> places;
+  if (pattern_kinds_only && std::all_of(rules.begin(), rules.end(),
+                                        [](const WalkRule& rule) { return !rule.holds.empty(); })) {
+    for (const WalkRule& rule : rules) places.emplace_back(source, rule.holds);
   }
+  std::vector<bool> holds_here(rules.size(), true);
 
   // A rule stops at its own failure, and the rules after the first failed one stop with
   // it: their failures and findings no longer count.
@@ -88,18 +144,28 @@ Status collect_rules_findings(TSNode node, std::string_view path, std::string_vi
   NamedDescendants walk(node);
   for (std::optional<TSNode> at = node; at && running > 0; at = walk.next()) {
     TSNode current = *at;
-    if (any_kind_rules.empty() && !may_hold_pattern_kinds(current, source)) walk.skip_children();
-    TSSymbol symbol = ts_node_symbol(current);
-    const std::vector<size_t>* of_kind =
-        symbol < by_kind.size() && by_kind[symbol] != 0 ? &kind_rules[by_kind[symbol] - 1]
-                                                        : nullptr;
-    if (!of_kind && any_kind_rules.empty()) continue;
+    if (!places.empty()) {
+      uint32_t start_byte = ts_node_start_byte(current);
+      uint32_t end_byte = ts_node_end_byte(current);
+      bool any = false;
+      for (size_t r = 0; r < rules.size(); ++r) {
+        holds_here[r] = !stopped[r] && places[r].within(start_byte, end_byte);
+        any = any || holds_here[r];
+      }
+      if (!any) {
+        walk.skip_children();
+        continue;
+      }
+    }
+    if (pattern_kinds_only && !may_hold_pattern_kinds(current, source)) walk.skip_children();
+    const std::vector<size_t>* of_kind = by_kind.of_kind(ts_node_symbol(current));
+    if (!of_kind && pattern_kinds_only) continue;
 
     // What the findings at this node share, taken once for all rules that match here.
     std::optional<TSPoint> start;
     std::optional<std::string_view> text;
     auto offer = [&](size_t r) {
-      if (stopped[r]) return;
+      if (stopped[r] || !holds_here[r]) return;
       const WalkRule& rule = rules[r];
       std::optional<StringMap> captures = rule.match(current);
       if (!captures) return;
@@ -138,7 +204,7 @@ Status collect_rules_findings(TSNode node, std::string_view path, std::string_vi
     if (of_kind) {
       for (size_t r : *of_kind) offer(r);
     }
-    for (size_t r : any_kind_rules) offer(r);
+    for (size_t r : by_kind.any_kind()) offer(r);
   }
   if (failed_rule) return fail(std::move(failure));
   return {};

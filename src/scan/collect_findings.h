@@ -73,6 +73,9 @@ struct WalkRule {
   bool any_kind = false;
   const RuleInfo* info = nullptr;
   std::vector<Finding>* findings = nullptr;
+  // A text that the source range of every node the matcher succeeds at holds; empty when
+  // none is known. When every rule knows one, the walk passes over nodes holding none.
+  std::string_view holds;
 };
 
 // collect_findings for several rules in one walk: each rule's list gets what a walk of its

@@ -322,6 +322,40 @@ TEST(CollectRulesFindings, TheFirstRuleToFailInRuleOrderWins) {
   }
 }
 
+TEST(CollectRulesFindings, NodesHoldingNoRulesTextAreNotOffered) {
+  const std::string source = "a()\nb(gg())\nc(d(gg(1)),\n  x=f'{gg(2)}')\ngg\n";
+  Parsed file(source);
+  CallsStartingWith alone{source, "gg"};
+  std::vector<Finding> own;
+  ASSERT_TRUE(file.walk(alone, kRule, own).ok());
+  ASSERT_EQ(own.size(), 3u);
+
+  // The text of one rule is enough to pass over a node only when every rule has one.
+  struct Case {
+    std::vector<std::string_view> holds;
+    size_t offered;
+  };
+  const Case cases[] = {
+      {{"gg", "gg"}, 6},  // b(gg()), gg(), c(...), d(gg(1)), gg(1), gg(2)
+      {{"gg", "gg("}, 6},
+      {{"gg", ""}, 7},    // every call
+      {{"zz", "zz"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<CallsStartingWith> matchers(2, CallsStartingWith{source, "gg"});
+    std::vector<std::vector<Finding>> lists(2);
+    std::vector<WalkRule> rules;
+    for (size_t i = 0; i < 2; ++i) {
+      rules.push_back(WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i], c.holds[i]});
+    }
+    ASSERT_TRUE(collect_rules_findings(file.root(), "m.py", source, rules, {}).ok());
+    EXPECT_EQ(matchers[0].offered, c.offered) << c.holds[0] << " " << c.holds[1];
+    bool found = c.holds[0] != "zz";
+    EXPECT_EQ(lists[0], found ? own : std::vector<Finding>{});
+    EXPECT_EQ(lists[1], found ? own : std::vector<Finding>{});
+  }
+}
+
 TEST(CollectRulesFindings, NothingIsOfferedOnceTheFirstRuleFailed) {
   const std::string source = "f('\xff')\ng()\nh()\n";
   Parsed file(source);

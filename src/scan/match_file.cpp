@@ -95,9 +95,8 @@ Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parse
   }
   if (walked.empty()) return per_query;
 
-  ScopeTable scopes = file_needs_scopes(tree->root(), source, scope_needs)
-                          ? build_scopes(tree->root(), source)
-                          : ScopeTable();
+  const bool resolves = file_needs_scopes(tree->root(), source, scope_needs);
+  ScopeTable scopes = resolves ? build_scopes(tree->root(), source) : ScopeTable();
   CalleeMemo callees;
   // Reserved, so that each WalkRule's matcher keeps pointing at its QueryMatcher.
   std::vector<QueryMatcher> matchers;
@@ -108,7 +107,8 @@ Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parse
     const Query& query = *queries[i].query;
     matchers.push_back(QueryMatcher{&query, source, &scopes, &callees});
     walk_rules.push_back(WalkRule{matchers.back(), pattern_node_kinds(query.anchor.kind),
-                                  /*any_kind=*/false, queries[i].info, &per_query[i]});
+                                  /*any_kind=*/false, queries[i].info, &per_query[i],
+                                  matched_node_text(query.anchor, resolves).value_or("")});
   }
   Status matched = collect_rules_findings(tree->root(), path, source, walk_rules, lines);
   if (!matched.ok()) return std::move(matched).take_error();
