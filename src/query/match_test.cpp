@@ -163,9 +163,9 @@ TEST(PatternNodeKinds, NothingOfThemBelowAStringWithoutBraces) {
       std::string(kEveryKind) +
       "\"\"\"Doc with f(x) and class A: and import os.\"\"\"\n"
       "s = f'{g(1)}' + 'h(2)' + b'k(3)' + f'plain' + '{}'.format(4)\n");
-  NodeKinds every[] = {pattern_node_kinds(PatternKind::Call), pattern_node_kinds(PatternKind::Class),
-                       pattern_node_kinds(PatternKind::Function),
-                       pattern_node_kinds(PatternKind::Import)};
+  NodeKinds every[] = {
+      pattern_node_kinds(PatternKind::Call), pattern_node_kinds(PatternKind::Class),
+      pattern_node_kinds(PatternKind::Function), pattern_node_kinds(PatternKind::Import)};
   size_t closed = 0, open_strings = 0;
   NamedDescendants walk(snippet.tree.root());
   while (std::optional<TSNode> node = walk.next()) {
@@ -193,7 +193,8 @@ TEST(FirstQueryMatch, WithTheCalleeTakenBeforehandGivesTheSameSet) {
     NamedDescendants walk(snippet.tree.root());
     while (std::optional<TSNode> node = walk.next()) {
       std::optional<CallCallee> callee = call_callee(*node, snippet.source, snippet.scopes);
-      std::optional<CaptureSet> plain = first_query_match(*node, snippet.source, query, snippet.scopes);
+      std::optional<CaptureSet> plain =
+          first_query_match(*node, snippet.source, query, snippet.scopes);
       EXPECT_EQ(first_query_match(*node, snippet.source, query, snippet.scopes, callee), plain)
           << text << " at " << ts_node_type(*node) << " " << ts_node_start_byte(*node);
       EXPECT_EQ(callee.has_value(), std::string_view(ts_node_type(*node)) == "call");

@@ -107,7 +107,8 @@ TextRequirement condition_requirement(const Condition& condition) {
       return node_pattern_requirement(condition.pattern);
     case Condition::Kind::Path: {
       std::vector<TextRequirement> steps;
-      for (const NodePattern& step : condition.path) steps.push_back(node_pattern_requirement(step));
+      for (const NodePattern& step : condition.path)
+        steps.push_back(node_pattern_requirement(step));
       return combine(Kind::AllOf, std::move(steps));
     }
     case Condition::Kind::And:

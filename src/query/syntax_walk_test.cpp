@@ -70,7 +70,8 @@ TEST(SyntaxWalk, NamedDescendantsAreThePreOrderOfNamedChildren) {
 }
 
 // The pre-order below `node` that does not go below nodes of the kinds in `skipped`.
-std::vector<TSNode> named_descendants_skipping(TSNode node, const std::vector<std::string>& skipped) {
+std::vector<TSNode> named_descendants_skipping(TSNode node,
+                                               const std::vector<std::string>& skipped) {
   std::vector<TSNode> nodes;
   for (uint32_t i = 0; i < ts_node_named_child_count(node); ++i) {
     TSNode child = ts_node_named_child(node, i);

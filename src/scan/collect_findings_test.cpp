@@ -278,7 +278,8 @@ TEST(CollectRulesFindings, EachRuleGetsWhatAWalkOfItsOwnGives) {
     rules.push_back(WalkRule{matchers[i], calls_only(file), setups[i].any_kind,
                              setups[i].info ? setups[i].info : &none, &together[i]});
   }
-  ASSERT_TRUE(collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source)).ok());
+  ASSERT_TRUE(
+      collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source)).ok());
 
   for (size_t i = 0; i < std::size(setups); ++i) {
     CallsStartingWith alone{source, setups[i].prefix};
@@ -316,7 +317,8 @@ TEST(CollectRulesFindings, TheFirstRuleToFailInRuleOrderWins) {
     std::vector<WalkRule> rules;
     for (size_t i = 0; i < c.prefixes.size(); ++i)
       rules.push_back(WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i]});
-    Status status = collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source));
+    Status status =
+        collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source));
     ASSERT_FALSE(status.ok()) << c.error;
     EXPECT_EQ(status.error(), "invalid UTF-8 in m.py: " + c.error);
   }
@@ -346,7 +348,8 @@ TEST(CollectRulesFindings, NodesHoldingNoRulesTextAreNotOffered) {
     std::vector<std::vector<Finding>> lists(2);
     std::vector<WalkRule> rules;
     for (size_t i = 0; i < 2; ++i) {
-      rules.push_back(WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i], c.holds[i]});
+      rules.push_back(
+          WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i], c.holds[i]});
     }
     ASSERT_TRUE(collect_rules_findings(file.root(), "m.py", source, rules, {}).ok());
     EXPECT_EQ(matchers[0].offered, c.offered) << c.holds[0] << " " << c.holds[1];

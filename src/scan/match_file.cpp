@@ -48,7 +48,8 @@ struct QueryMatcher {
   CalleeMemo* callees;
 
   std::optional<StringMap> operator()(TSNode node) const {
-    if (query->anchor.kind != PatternKind::Call) return first_query_match(node, source, *query, *scopes);
+    if (query->anchor.kind != PatternKind::Call)
+      return first_query_match(node, source, *query, *scopes);
     return first_query_match(node, source, *query, *scopes, callees->at(node, source, *scopes));
   }
 };
@@ -134,7 +135,8 @@ Result<std::vector<std::vector<Finding>>> match_file_rules(PythonParser& parser,
                                                            const std::vector<SelectedRule>& rules) {
   std::vector<FileQuery> queries;
   queries.reserve(rules.size());
-  for (const SelectedRule& rule : rules) queries.push_back(FileQuery{&rule.compiled->query, &rule.info});
+  for (const SelectedRule& rule : rules)
+    queries.push_back(FileQuery{&rule.compiled->query, &rule.info});
   return match_file_queries(parser, path, source, queries);
 }
 

@@ -208,9 +208,8 @@ struct NamedQuery {
 
 // The plain way: a scope table for every parsed file, then each rule on its own, every node
 // offered to its query, the first failure ending the call.
-Result<std::vector<std::vector<Finding>>> match_plainly(PythonParser& parser,
-                                                        const Source& source,
-                                                        const std::vector<const NamedQuery*>& rules) {
+Result<std::vector<std::vector<Finding>>> match_plainly(
+    PythonParser& parser, const Source& source, const std::vector<const NamedQuery*>& rules) {
   Result<SyntaxTree> tree = parse_source(parser, source.path, source.text);
   if (!tree.ok()) return std::move(tree).take_error();
   ScopeTable scopes = build_scopes(tree->root(), source.text);
@@ -222,8 +221,8 @@ Result<std::vector<std::vector<Finding>>> match_plainly(PythonParser& parser,
     auto match = [&](TSNode node) {
       return first_query_match(node, source.text, rule->query, scopes);
     };
-    Status walked =
-        collect_findings(tree->root(), source.path, source.text, match, rule->info, lines, findings);
+    Status walked = collect_findings(tree->root(), source.path, source.text, match, rule->info,
+                                     lines, findings);
     if (!walked.ok()) return std::move(walked).take_error();
     sort_findings(findings);
   }

@@ -19,9 +19,11 @@ constexpr std::array<uint8_t, 256> byte_rarity() {
   for (int c = 'A'; c <= 'Z'; ++c) rarity[c] = 20;
   for (int c = '0'; c <= '9'; ++c) rarity[c] = 22;
   const char* letters = "etaoinsrlhdcupmfgybwvkxjqz";
-  for (int i = 0; letters[i] != '\0'; ++i) rarity[static_cast<unsigned char>(letters[i])] = static_cast<uint8_t>(i);
+  for (int i = 0; letters[i] != '\0'; ++i)
+    rarity[static_cast<unsigned char>(letters[i])] = static_cast<uint8_t>(i);
   for (char c : {' ', '\n', '\t', '\r'}) rarity[static_cast<unsigned char>(c)] = 0;
-  for (char c : {'.', '(', ')', ',', '_', '=', ':', '\'', '"'}) rarity[static_cast<unsigned char>(c)] = 8;
+  for (char c : {'.', '(', ')', ',', '_', '=', ':', '\'', '"'})
+    rarity[static_cast<unsigned char>(c)] = 8;
   return rarity;
 }
 constexpr std::array<uint8_t, 256> kRarity = byte_rarity();
@@ -37,7 +39,8 @@ size_t rarest_pair(std::string_view text) {
   size_t best = 0;
   int best_rarity = -1;
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    int rarity = kRarity[static_cast<unsigned char>(text[i])] + kRarity[static_cast<unsigned char>(text[i + 1])];
+    int rarity = kRarity[static_cast<unsigned char>(text[i])] +
+                 kRarity[static_cast<unsigned char>(text[i + 1])];
     if (rarity > best_rarity) {
       best = i;
       best_rarity = rarity;
@@ -60,7 +63,8 @@ struct KeyedText {
 
 }  // namespace
 
-std::vector<bool> texts_occurring(std::string_view source, std::span<const std::string_view> texts) {
+std::vector<bool> texts_occurring(std::string_view source,
+                                  std::span<const std::string_view> texts) {
   std::vector<bool> found(texts.size(), false);
   // A few texts are found faster one by one: the C library's search passes over many bytes
   // per step, where the pass below tests every position.

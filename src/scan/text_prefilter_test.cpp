@@ -14,7 +14,8 @@ namespace {
 
 using match_testing::query_of;
 
-std::vector<bool> found_by_find(std::string_view source, const std::vector<std::string_view>& texts) {
+std::vector<bool> found_by_find(std::string_view source,
+                                const std::vector<std::string_view>& texts) {
   std::vector<bool> found;
   for (std::string_view text : texts) found.push_back(source.find(text) != std::string_view::npos);
   return found;
