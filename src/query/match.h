@@ -10,6 +10,8 @@
 
 #include <tree_sitter/api.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +32,22 @@ bool each_query_match(TSNode node, std::string_view source, const Query& query,
 std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
                                             const Query& query, const ScopeTable& scopes);
 
+// A call's callee text and what it resolves to: the same for every query whose anchor is a
+// call pattern, so a walk that tests several queries at a call takes it once.
+struct CallCallee {
+  std::string_view text;
+  Resolution resolution;
+};
+// The callee of a call node as a call pattern takes it; nothing for a node that is not a
+// call, a call without a callee, or a callee whose text cannot be taken.
+std::optional<CallCallee> call_callee(TSNode node, std::string_view source,
+                                      const ScopeTable& scopes);
+// first_query_match with `callee` being call_callee of the node: the same set, without
+// taking and resolving the callee again for a call pattern as the anchor.
+std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
+                                            const Query& query, const ScopeTable& scopes,
+                                            const std::optional<CallCallee>& callee);
+
 // One pattern at one node. The kind is tested before any text is taken or any name
 // resolved. Call: the callee through match_resolved_name. Class, Function: the name.
 // Import: match_import_names. Argument patterns never match here (only in relationships).
@@ -38,6 +56,26 @@ MatchResult match_node_pattern(TSNode node, std::string_view source, const NodeP
 bool each_node_pattern_match(TSNode node, std::string_view source, const NodePattern& pattern,
                              const ScopeTable& scopes, const CaptureSet& incoming,
                              CaptureSink sink);
+
+// The node kinds at which a pattern of `kind` can match, as grammar symbols: the kind test
+// that match_node_pattern makes before anything else. A walk need not offer the pattern any
+// other node. Argument patterns match no node kind.
+struct NodeKinds {
+  std::array<TSSymbol, 2> symbols{};
+  size_t count = 0;
+
+  bool contains(TSSymbol symbol) const {
+    for (size_t i = 0; i < count; ++i) {
+      if (symbols[i] == symbol) return true;
+    }
+    return false;
+  }
+};
+NodeKinds pattern_node_kinds(PatternKind kind);
+
+// Whether a node below `node` can be of a kind that pattern_node_kinds names. A string
+// without `{` cannot: it holds no interpolation, so only its own quotes and content.
+bool may_hold_pattern_kinds(TSNode node, std::string_view source);
 
 // A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
 // qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw

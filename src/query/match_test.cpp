@@ -125,6 +125,85 @@ TEST(MatchQuery, NodeOutsideTheSourceDoesNotMatch) {
   EXPECT_EQ(render(match_query(*node, snippet.source, query, snippet.scopes)), "[{}]");
 }
 
+// Every kind of node a pattern kind can meet, with imports the resolver follows.
+const char kEveryKind[] =
+    "import os.path as p\n"
+    "from . import sibling\n"
+    "from m import (x as y, z)\n"
+    "@wrap(p.join('a'))\n"
+    "class A(Base, metaclass=M):\n"
+    "    async def f(self, *a, k=1, **kw):\n"
+    "        return [y(i) for i in z(k)] or (lambda: x.run())()\n"
+    "def g(v: int = 2) -> None:\n"
+    "    sibling.go(v, key=f'{p.join(v)}')  # note\n";
+
+TEST(PatternNodeKinds, AgreeWithTheMatchersKindTest) {
+  match_testing::Snippet snippet = parse_snippet(kEveryKind);
+  const PatternKind kinds[] = {PatternKind::Call, PatternKind::Class, PatternKind::Function,
+                               PatternKind::Import, PatternKind::Argument};
+  for (PatternKind kind : kinds) {
+    NodePattern pattern;
+    pattern.kind = kind;  // the value `*`: every node of a tested kind matches
+    NodeKinds node_kinds = pattern_node_kinds(kind);
+    size_t matched = 0;
+    NamedDescendants walk(snippet.tree.root());
+    while (std::optional<TSNode> node = walk.next()) {
+      bool matches =
+          !match_node_pattern(*node, snippet.source, pattern, snippet.scopes, {}).empty();
+      matched += matches;
+      EXPECT_EQ(matches, node_kinds.contains(ts_node_symbol(*node)))
+          << static_cast<int>(kind) << " at " << ts_node_type(*node);
+    }
+    EXPECT_EQ(matched > 0, kind != PatternKind::Argument) << static_cast<int>(kind);
+  }
+}
+
+TEST(PatternNodeKinds, NothingOfThemBelowAStringWithoutBraces) {
+  match_testing::Snippet snippet = parse_snippet(
+      std::string(kEveryKind) +
+      "\"\"\"Doc with f(x) and class A: and import os.\"\"\"\n"
+      "s = f'{g(1)}' + 'h(2)' + b'k(3)' + f'plain' + '{}'.format(4)\n");
+  NodeKinds every[] = {
+      pattern_node_kinds(PatternKind::Call), pattern_node_kinds(PatternKind::Class),
+      pattern_node_kinds(PatternKind::Function), pattern_node_kinds(PatternKind::Import)};
+  size_t closed = 0, open_strings = 0;
+  NamedDescendants walk(snippet.tree.root());
+  while (std::optional<TSNode> node = walk.next()) {
+    bool may_hold = may_hold_pattern_kinds(*node, snippet.source);
+    if (std::string_view(ts_node_type(*node)) == "string") (may_hold ? open_strings : closed)++;
+    if (may_hold) continue;
+    NamedDescendants below(*node);
+    while (std::optional<TSNode> inner = below.next()) {
+      for (const NodeKinds& kinds : every) EXPECT_FALSE(kinds.contains(ts_node_symbol(*inner)));
+    }
+  }
+  EXPECT_GE(closed, 5u);
+  EXPECT_GE(open_strings, 2u);
+}
+
+TEST(FirstQueryMatch, WithTheCalleeTakenBeforehandGivesTheSameSet) {
+  match_testing::Snippet snippet = parse_snippet(
+      std::string(kEveryKind) + "import numpy as np\nnp.array(1)\nnp = 2\nnp.array(2)\nmake()()\n");
+  const char* queries[] = {"call:numpy.array", "call:np.array", "call:$f", "call:*",
+                           "call:contains:join AND argument:0:$a", "call:os.path.join",
+                           "call:$f AND NOT inside class:*", "function:*", "argument:0:1"};
+  for (const char* text : queries) {
+    Query query = query_of(text);
+    size_t matched = 0;
+    NamedDescendants walk(snippet.tree.root());
+    while (std::optional<TSNode> node = walk.next()) {
+      std::optional<CallCallee> callee = call_callee(*node, snippet.source, snippet.scopes);
+      std::optional<CaptureSet> plain =
+          first_query_match(*node, snippet.source, query, snippet.scopes);
+      EXPECT_EQ(first_query_match(*node, snippet.source, query, snippet.scopes, callee), plain)
+          << text << " at " << ts_node_type(*node) << " " << ts_node_start_byte(*node);
+      EXPECT_EQ(callee.has_value(), std::string_view(ts_node_type(*node)) == "call");
+      matched += plain.has_value();
+    }
+    EXPECT_EQ(matched > 0, std::string_view(text) != "argument:0:1") << text;
+  }
+}
+
 // Every result at every named node of a snippet, one line per matching node.
 std::string match_every_node(const std::string& source, const Query& query) {
   match_testing::Snippet snippet = parse_snippet(source);

@@ -37,6 +37,7 @@ PythonGrammar grammar_ids(const TSLanguage* language) {
   g.import_statement = named_symbol(language, "import_statement");
   g.import_from_statement = named_symbol(language, "import_from_statement");
   g.keyword_argument = named_symbol(language, "keyword_argument");
+  g.string = named_symbol(language, "string");
   g.alias = field(language, "alias");
   g.arguments = field(language, "arguments");
   g.body = field(language, "body");

@@ -17,6 +17,7 @@ struct PythonGrammar {
   TSSymbol import_statement = 0;
   TSSymbol import_from_statement = 0;
   TSSymbol keyword_argument = 0;
+  TSSymbol string = 0;
 
   TSFieldId alias = 0;
   TSFieldId arguments = 0;

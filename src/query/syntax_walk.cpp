@@ -24,7 +24,9 @@ std::optional<TSNode> NamedDescendants::next() {
   if (done_) return std::nullopt;
   // The root is always entered; below it only named nodes are (current_ is the node
   // yielded last, so it is named).
-  if (ts_tree_cursor_goto_first_child(cursor_.get())) {
+  bool skip = skip_children_;
+  skip_children_ = false;
+  if (!skip && ts_tree_cursor_goto_first_child(cursor_.get())) {
     ++depth_;
   } else if (!advance()) {
     done_ = true;

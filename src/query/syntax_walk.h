@@ -42,6 +42,10 @@ class NamedDescendants {
   // The next node, or nothing once the walk is over.
   std::optional<TSNode> next();
 
+  // The next call of next() passes over what lies below the node it returned last (below
+  // the root, when next() has not been called yet).
+  void skip_children() { skip_children_ = true; }
+
  private:
   // Moves to the next sibling, else to the next sibling of the nearest ancestor that has
   // one, never above the root.
@@ -50,6 +54,7 @@ class NamedDescendants {
   TreeCursor cursor_;
   uint32_t depth_ = 0;
   bool done_ = false;
+  bool skip_children_ = false;
 };
 
 // Calls visit(child) for each named child in order while it returns true. Returns false

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +69,41 @@ TEST(SyntaxWalk, NamedDescendantsAreThePreOrderOfNamedChildren) {
   }
 }
 
+// The pre-order below `node` that does not go below nodes of the kinds in `skipped`.
+std::vector<TSNode> named_descendants_skipping(TSNode node,
+                                               const std::vector<std::string>& skipped) {
+  std::vector<TSNode> nodes;
+  for (uint32_t i = 0; i < ts_node_named_child_count(node); ++i) {
+    TSNode child = ts_node_named_child(node, i);
+    nodes.push_back(child);
+    if (std::find(skipped.begin(), skipped.end(), ts_node_type(child)) != skipped.end()) continue;
+    std::vector<TSNode> below = named_descendants_skipping(child, skipped);
+    nodes.insert(nodes.end(), below.begin(), below.end());
+  }
+  return nodes;
+}
+
+TEST(SyntaxWalk, SkipChildrenPassesOverTheSubtreeOfTheNodeReturnedLast) {
+  match_testing::Snippet snippet = match_testing::parse_snippet(kVariedSource);
+  const std::vector<std::string> skipped = {"call", "string", "block", "identifier"};
+  for (TSNode start : all_named_nodes(snippet.tree.root())) {
+    std::vector<TSNode> walked;
+    NamedDescendants walk(start);
+    while (std::optional<TSNode> node = walk.next()) {
+      walked.push_back(*node);
+      if (std::find(skipped.begin(), skipped.end(), ts_node_type(*node)) != skipped.end()) {
+        walk.skip_children();
+      }
+    }
+    EXPECT_TRUE(same_nodes(walked, named_descendants_skipping(start, skipped)))
+        << "below " << ts_node_type(start) << " at byte " << ts_node_start_byte(start);
+  }
+  // Before the first node: nothing below the root.
+  NamedDescendants walk(snippet.tree.root());
+  walk.skip_children();
+  EXPECT_FALSE(walk.next());
+}
+
 TEST(SyntaxWalk, NamedChildrenInOrderAndStoppable) {
   match_testing::Snippet snippet = match_testing::parse_snippet(kVariedSource);
   for (TSNode node : all_named_nodes(snippet.tree.root())) {
@@ -112,6 +148,7 @@ TEST(SyntaxWalk, GrammarIdsAgreeWithNodeKindNames) {
       {g.import_statement, "import_statement"},
       {g.import_from_statement, "import_from_statement"},
       {g.keyword_argument, "keyword_argument"},
+      {g.string, "string"},
   };
   std::vector<TSNode> nodes = all_named_nodes(snippet.tree.root());
   for (const auto& [symbol, name] : kinds) {

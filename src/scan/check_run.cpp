@@ -105,6 +105,7 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
     return result;
   }
   std::vector<size_t> pending;
+  result.results.reserve(chosen.size());
   for (size_t index : chosen) {
     std::optional<std::vector<Finding>> cached;
     if (context.cache) {

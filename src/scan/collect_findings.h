@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +14,7 @@
 
 #include "base/result.h"
 #include "base/string_map.h"
+#include "query/match.h"
 #include "scan/finding.h"
 
 namespace vorkel {
@@ -59,5 +61,30 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
                         NodeMatcher match, const RuleInfo& info,
                         const std::vector<std::string_view>& lines,
                         std::vector<Finding>& findings);
+
+// One rule of a walk that serves several: its matcher, the node kinds at which the matcher
+// can succeed (it is offered no other node), what its findings say about the rule, and the
+// list they are appended to. The kinds are those of a pattern (pattern_node_kinds): when
+// no rule takes any kind, the walk does not go below a node that cannot hold them.
+struct WalkRule {
+  NodeMatcher match;
+  NodeKinds kinds;
+  // Offered every node, whatever `kinds` holds.
+  bool any_kind = false;
+  const RuleInfo* info = nullptr;
+  std::vector<Finding>* findings = nullptr;
+  // A text that the source range of every node the matcher succeeds at holds; empty when
+  // none is known. When every rule knows one, the walk passes over nodes holding none.
+  std::string_view holds;
+};
+
+// collect_findings for several rules in one walk: each rule's list gets what a walk of its
+// own would append. A rule stops at its failure; the walk returns the failure of the first
+// rule in list order that fails, which is what walking the rules one after another would
+// return, and stops as soon as no rule before it can fail any more. The lists are then
+// incomplete.
+Status collect_rules_findings(TSNode node, std::string_view path, std::string_view source,
+                              std::span<const WalkRule> rules,
+                              const std::vector<std::string_view>& lines);
 
 }  // namespace vorkel

@@ -231,6 +231,147 @@ TEST(CollectFindings, NoMatchGivesNoFindings) {
   EXPECT_TRUE(empty.calls(kRule).empty());
 }
 
+// Matches the call nodes whose text starts with `prefix`; counts the nodes it is offered.
+struct CallsStartingWith {
+  std::string_view source;
+  std::string_view prefix;
+  size_t offered = 0;
+
+  std::optional<StringMap> operator()(TSNode node) {
+    ++offered;
+    if (std::string_view(ts_node_type(node)) != "call") return std::nullopt;
+    uint32_t start = ts_node_start_byte(node);
+    if (!source.substr(start).starts_with(prefix)) return std::nullopt;
+    return StringMap{{"at", std::to_string(start)}};
+  }
+};
+
+NodeKinds calls_only(const Parsed& file) {
+  TSSymbol call = ts_language_symbol_for_name(ts_tree_language(file.root().tree), "call", 4, true);
+  return NodeKinds{{call, 0}, 1};
+}
+
+TEST(CollectRulesFindings, EachRuleGetsWhatAWalkOfItsOwnGives) {
+  const std::string source =
+      "a()  # vorkel: ignore first\n"
+      "def b(x=c(d())):\n"
+      "    return a(b())  # vorkel: ignore\n"
+      "class E:\n"
+      "    a(1)\n";
+  Parsed file(source);
+  const RuleInfo first{"first", "m1", "warning"};
+  const RuleInfo second{"second", "m2", "error"};
+  struct Setup {
+    std::string_view prefix;
+    bool any_kind;
+    const RuleInfo* info;
+  };
+  const Setup setups[] = {
+      {"a", false, &first}, {"", true, &second}, {"a", true, &kRule}, {"b", false, nullptr},
+      {"", false, &first}};
+  const RuleInfo none;
+  std::vector<CallsStartingWith> matchers;
+  for (const Setup& setup : setups) matchers.push_back({source, setup.prefix});
+  std::vector<std::vector<Finding>> together(std::size(setups));
+  std::vector<WalkRule> rules;
+  for (size_t i = 0; i < std::size(setups); ++i) {
+    rules.push_back(WalkRule{matchers[i], calls_only(file), setups[i].any_kind,
+                             setups[i].info ? setups[i].info : &none, &together[i]});
+  }
+  ASSERT_TRUE(
+      collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source)).ok());
+
+  for (size_t i = 0; i < std::size(setups); ++i) {
+    CallsStartingWith alone{source, setups[i].prefix};
+    std::vector<Finding> own;
+    ASSERT_TRUE(file.walk(alone, setups[i].info ? *setups[i].info : none, own).ok());
+    EXPECT_EQ(together[i], own) << i;
+    // A rule tied to node kinds is offered only nodes of those kinds.
+    EXPECT_EQ(matchers[i].offered, setups[i].any_kind ? alone.offered : 6u) << i;
+  }
+  EXPECT_EQ(positions(together[0]), (std::vector<std::string>{"5:5 a(1)"}));
+  EXPECT_EQ(positions(together[1]),
+            (std::vector<std::string>{"1:1 a()", "2:9 c(d())", "2:11 d()", "5:5 a(1)"}));
+  EXPECT_EQ(positions(together[3]), (std::vector<std::string>{"3:14 b()"}));
+}
+
+TEST(CollectRulesFindings, TheFirstRuleToFailInRuleOrderWins) {
+  // A call to f fails at index 3 of its text, a call to gg at index 4; the f call comes
+  // first in the walk.
+  const std::string source = "f('\xff')\nok()\ngg('\xfe')\n";
+  Parsed file(source);
+  struct Case {
+    std::vector<std::string_view> prefixes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"gg", ""}, "invalid utf-8 sequence of 1 bytes from index 4"},
+      {{"", "gg"}, "invalid utf-8 sequence of 1 bytes from index 3"},
+      {{"ok", "nothing", "gg", "f"}, "invalid utf-8 sequence of 1 bytes from index 4"},
+      {{"ok", "f", "gg"}, "invalid utf-8 sequence of 1 bytes from index 3"},
+  };
+  for (const Case& c : cases) {
+    std::vector<CallsStartingWith> matchers;
+    for (std::string_view prefix : c.prefixes) matchers.push_back({source, prefix});
+    std::vector<std::vector<Finding>> lists(c.prefixes.size());
+    std::vector<WalkRule> rules;
+    for (size_t i = 0; i < c.prefixes.size(); ++i)
+      rules.push_back(WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i]});
+    Status status =
+        collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source));
+    ASSERT_FALSE(status.ok()) << c.error;
+    EXPECT_EQ(status.error(), "invalid UTF-8 in m.py: " + c.error);
+  }
+}
+
+TEST(CollectRulesFindings, NodesHoldingNoRulesTextAreNotOffered) {
+  const std::string source = "a()\nb(gg())\nc(d(gg(1)),\n  x=f'{gg(2)}')\ngg\n";
+  Parsed file(source);
+  CallsStartingWith alone{source, "gg"};
+  std::vector<Finding> own;
+  ASSERT_TRUE(file.walk(alone, kRule, own).ok());
+  ASSERT_EQ(own.size(), 3u);
+
+  // The text of one rule is enough to pass over a node only when every rule has one.
+  struct Case {
+    std::vector<std::string_view> holds;
+    size_t offered;
+  };
+  const Case cases[] = {
+      {{"gg", "gg"}, 6},  // b(gg()), gg(), c(...), d(gg(1)), gg(1), gg(2)
+      {{"gg", "gg("}, 6},
+      {{"gg", ""}, 7},    // every call
+      {{"zz", "zz"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<CallsStartingWith> matchers(2, CallsStartingWith{source, "gg"});
+    std::vector<std::vector<Finding>> lists(2);
+    std::vector<WalkRule> rules;
+    for (size_t i = 0; i < 2; ++i) {
+      rules.push_back(
+          WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i], c.holds[i]});
+    }
+    ASSERT_TRUE(collect_rules_findings(file.root(), "m.py", source, rules, {}).ok());
+    EXPECT_EQ(matchers[0].offered, c.offered) << c.holds[0] << " " << c.holds[1];
+    bool found = c.holds[0] != "zz";
+    EXPECT_EQ(lists[0], found ? own : std::vector<Finding>{});
+    EXPECT_EQ(lists[1], found ? own : std::vector<Finding>{});
+  }
+}
+
+TEST(CollectRulesFindings, NothingIsOfferedOnceTheFirstRuleFailed) {
+  const std::string source = "f('\xff')\ng()\nh()\n";
+  Parsed file(source);
+  CallsStartingWith failing{source, ""};
+  CallsStartingWith later{source, ""};
+  std::vector<Finding> first_list, second_list;
+  const WalkRule rules[] = {{failing, calls_only(file), false, &kRule, &first_list},
+                            {later, calls_only(file), false, &kRule, &second_list}};
+  EXPECT_FALSE(collect_rules_findings(file.root(), "m.py", source, rules, {}).ok());
+  EXPECT_EQ(failing.offered, 1u);
+  EXPECT_EQ(later.offered, 0u);
+}
+
 TEST(CollectFindings, DeeplyNestedSourceDoesNotExhaustTheStack) {
   const int depth = 100000;
   std::string source = "x = ";

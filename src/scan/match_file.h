@@ -1,8 +1,9 @@
 #pragma once
 
 // One file matched against one query (find, rule self-tests) or against several rules at
-// once (check): parse, build the scope table, walk the tree, sort. Everything made here is
-// dropped before returning, except the findings.
+// once (check): parse, build the scope table, walk the tree, sort. A file whose text shows
+// that no query can match is only parsed. Everything made here is dropped before
+// returning, except the findings.
 
 #include <string_view>
 #include <vector>
@@ -29,9 +30,12 @@ Result<std::vector<Finding>> match_file(PythonParser& parser, std::string_view p
                                         std::string_view source, const Query& query,
                                         const RuleInfo& info);
 
-// One list per rule, in the order of `rules`, each in finding order; one parse and one scope
-// table serve all rules (also when `rules` is empty, so the file's syntax is still checked).
-// The first error ends the call and drops every list.
+// One list per rule, in the order of `rules`, each in finding order; one parse, one scope
+// table and one walk serve all rules (the file is parsed also when `rules` is empty, so its
+// syntax is still checked). A rule whose query cannot match by the texts it needs finds
+// nothing without being run. The error is the one running the rules one after another would
+// give: the parse error, or the walk's error of the first rule that fails; it drops every
+// list.
 Result<std::vector<std::vector<Finding>>> match_file_rules(PythonParser& parser,
                                                            std::string_view path,
                                                            std::string_view source,
