@@ -47,15 +47,20 @@ vorkel_fetch_npm(tree-sitter-python 0.25.0
   782989c7acd06b7e46c5a0ad403fb05c73a162a07110bf9ba7bd56fecddf70332ed3a32bb739155d1e37edd46b0ab6eb0dbc8bb940c9a4083272cee772780b5f
   TS_PYTHON_DIR)
 
+# The parse is most of the time of a run, so the runtime and the grammar are built with
+# full optimisation whatever the build type (a Debug build of the tool still parses at
+# full speed); -w because their warnings are not ours to fix.
+set(vorkel_third_party_c_options -O3 -w)
+
 set(ts_lib "${TS_RUNTIME_DIR}/package/vendor/tree-sitter/lib")
 add_library(tree_sitter STATIC "${ts_lib}/src/lib.c")
 target_include_directories(tree_sitter SYSTEM PUBLIC "${ts_lib}/include" PRIVATE "${ts_lib}/src")
 target_compile_definitions(tree_sitter PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
 set_target_properties(tree_sitter PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
-target_compile_options(tree_sitter PRIVATE -O2 -w)
+target_compile_options(tree_sitter PRIVATE ${vorkel_third_party_c_options})
 
 set(ts_py "${TS_PYTHON_DIR}/package/src")
 add_library(tree_sitter_python STATIC "${ts_py}/parser.c" "${ts_py}/scanner.c")
 target_include_directories(tree_sitter_python PRIVATE "${ts_py}")
 set_target_properties(tree_sitter_python PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
-target_compile_options(tree_sitter_python PRIVATE -O2 -w)
+target_compile_options(tree_sitter_python PRIVATE ${vorkel_third_party_c_options})
