@@ -417,11 +417,11 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
   RuleFile none;
   Result<CompiledRule> plain_compiled = compile_rule(none, plain);
   ASSERT_TRUE(plain_compiled.ok());
-  // The parser's identity comes last: a new tree-sitter or grammar makes every key new.
+  // The versions of tree-sitter and of its Python grammar come last: an upgrade makes every
+  // key new.
   EXPECT_EQ(rule_cache_key(*plain_compiled, "src", {}, {}),
             "resolver-v1|check|no-print|call:print|avoid print|warning|vars={}|root=src|"
-            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]|"
-            "parser=tree-sitter@0.25.1,tree-sitter-python@0.25.0");
+            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]|parser=0.25.1,0.25.0");
 
   config.rules = {patterned};
   Result<CompiledRule> compiled = compile_rule(config, config.rules[0]);
@@ -433,7 +433,7 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
             "resolver-v1|check|r|call:$name|m|error|"
             "vars={\"name\": \"os\", \"shared\": \"rule\"}|root=./d\xef\xbf\xbd|"
             "include=[\"a\"]|rule_include=[\"src/**\"]|exclude=[\"cli\", \"conf\"]|"
-            "rule_exclude=[\"t\\\"x\"]|parser=tree-sitter@0.25.1,tree-sitter-python@0.25.0");
+            "rule_exclude=[\"t\\\"x\"]|parser=0.25.1,0.25.0");
 }
 
 TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {
