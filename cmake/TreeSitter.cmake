@@ -38,12 +38,15 @@ function(vorkel_fetch_npm name version sha512 out_dir)
   file(TOUCH "${dir}/.verified")
 endfunction()
 
+set(VORKEL_TREE_SITTER_VERSION 0.25.1)
+set(VORKEL_TREE_SITTER_PYTHON_VERSION 0.25.0)
+
 # dist.integrity sha512-mrcEdkYtHfrK1A6fs3O6FxkBo0Qig5XUXqHhxUOQu0bmPo00QF4XaSx4edpazdHwxnSCjlGKGgIqWdaN4dvTLA==
-vorkel_fetch_npm(tree-sitter 0.25.1
+vorkel_fetch_npm(tree-sitter ${VORKEL_TREE_SITTER_VERSION}
   9ab70476462d1dfacad40e9fb373ba171901a344228395d45ea1e1c54390bb46e63e8d34405e17692c7879da5acdd1f0c674828e518a1a022a59d68de1dbd32c
   TS_RUNTIME_DIR)
 # dist.integrity sha512-eCmJx6zQa35GxaCtQD+wXHOhYqBxEL+bp71W/s3fcDMu06MrtzkVXR437dRrCrbrDbyLuUDJpAgycs7ncngLXw==
-vorkel_fetch_npm(tree-sitter-python 0.25.0
+vorkel_fetch_npm(tree-sitter-python ${VORKEL_TREE_SITTER_PYTHON_VERSION}
   782989c7acd06b7e46c5a0ad403fb05c73a162a07110bf9ba7bd56fecddf70332ed3a32bb739155d1e37edd46b0ab6eb0dbc8bb940c9a4083272cee772780b5f
   TS_PYTHON_DIR)
 
@@ -64,3 +67,9 @@ add_library(tree_sitter_python STATIC "${ts_py}/parser.c" "${ts_py}/scanner.c")
 target_include_directories(tree_sitter_python PRIVATE "${ts_py}")
 set_target_properties(tree_sitter_python PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
 target_compile_options(tree_sitter_python PRIVATE ${vorkel_third_party_c_options})
+
+# Which runtime and grammar make the syntax trees, as "{runtime version},{grammar version}",
+# for whatever is only true of their trees: a cached check result vouches that its text
+# parses, so it must not outlive an upgrade. Short, since every check results key holds it.
+target_compile_definitions(tree_sitter_python INTERFACE
+  VORKEL_PARSER_IDENTITY="${VORKEL_TREE_SITTER_VERSION},${VORKEL_TREE_SITTER_PYTHON_VERSION}")

@@ -258,6 +258,37 @@ TEST(CheckBinary, CacheIsWrittenAndReused) {
   EXPECT_EQ(cold.out, kText);
 }
 
+// A warm check reports a syntax error as a cold one does, in an edited file that a rule
+// chooses and in one that no rule chooses, and leaves the cache file as it was.
+TEST(CheckBinary, WarmCheckFailsOnASyntaxErrorAsAColdOneDoes) {
+  const Files files = {
+      {"pyproject.toml",
+       "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
+       "message = \"m\"\ninclude = [\"a.py\"]\n"},
+      {"a.py", "print(1)\n"},
+      {"b.py", "x = 1\n"},
+  };
+  for (const std::string name : {"a.py", "b.py"}) {
+    SCOPED_TRACE(name);
+    BinaryRunner runner;
+    runner.write_files(files);
+    ASSERT_EQ(runner.run({"check", "."}).out, "./a.py:1:1: [warning/p] m: print(1)\n");
+    const std::string cache = runner.read_file(".vorkel-cache.json");
+
+    runner.write_file(name, "print((\n");
+    for (bool use_cache : {true, false}) {
+      std::vector<std::string> args = {"check", "."};
+      if (!use_cache) args.push_back("--no-cache");
+      BinaryResult result = runner.run(args);
+      EXPECT_EQ(result.err, "error: ./" + name + ":1:1: invalid Python syntax: print((\n")
+          << result;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.status, 2);
+    }
+    EXPECT_EQ(runner.read_file(".vorkel-cache.json"), cache);
+  }
+}
+
 // A FIFO or a link to an endless device in the cache file's place is no cache: the check
 // neither waits on it nor reads it, and reports what a run without the cache reports.
 TEST(CheckBinary, CacheFileThatIsNotARegularFileIsNeverRead) {

@@ -121,8 +121,11 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
     result.results.push_back(RuleResults{std::move(*cached), index, /*fresh=*/false});
   }
 
-  // Parsed also when nothing is pending: a syntax error fails the run whatever the cache
-  // holds.
+  // Every chosen rule hit. Each entry was stored by a run that ended without error, for this
+  // very text and under a key that names this parser: the text parsed then and each rule's
+  // walk over it succeeded, so parsing it again could report nothing.
+  if (pending.empty()) return result;
+
   Result<std::vector<std::vector<Finding>>> matched =
       match_file_rules(*parser, path, source->text, selected_rule_infos(pending, *context.rules));
   if (!matched.ok()) return std::move(matched).take_error();

@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/content_hash.h"
+#include "query/python_parser.h"
 #include "rules/compile_rule.h"
 #include "scan/results_key.h"
+#include "scan/run_steps.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -25,6 +28,13 @@ Rule rule(std::string id, std::string query, std::vector<std::string> include = 
   r.include = std::move(include);
   r.exclude = std::move(exclude);
   return r;
+}
+
+// A tree-sitter logger that counts the parses it is told of: every parse starts with
+// "new_parse".
+void count_parse(void* count, TSLogType type, const char* message) {
+  if (type == TSLogTypeParse && std::string_view(message) == "new_parse")
+    ++*static_cast<size_t*>(count);
 }
 
 class CheckRunTest : public ::testing::Test {
@@ -46,6 +56,40 @@ class CheckRunTest : public ::testing::Test {
     return findings.ok() ? shown(*findings) : std::vector<std::string>{};
   }
   std::string cache_path() const { return temp_ / ".vorkel-cache.json"; }
+
+  // How many files check_file parses over the directory with the cache as it is on disk, set
+  // up as run_check sets it up. Every file must succeed; nothing is stored.
+  size_t parses(const RuleFile& config) const {
+    const ScanOptions options;
+    Result<std::vector<CompiledRule>> rules = compile_rules(config);
+    Result<std::vector<std::string>> files =
+        list_run_files(dir_, {options.include}, config.exclude, options.changed);
+    if (!rules.ok() || !files.ok()) {
+      ADD_FAILURE() << "cannot list the files or compile the rules";
+      return 0;
+    }
+    Result<std::vector<FileSelector>> selectors =
+        build_rule_selectors(dir_, options.include, config.exclude, *rules);
+    if (!selectors.ok()) {
+      ADD_FAILURE() << selectors.error();
+      return 0;
+    }
+    std::vector<std::string> keys;
+    for (const CompiledRule& r : *rules)
+      keys.push_back(rule_cache_key(r, dir_, options, config.exclude));
+    std::optional<ResultCache> cache = load_run_cache(dir_, options, *files);
+    const std::string base = check_base_directory(dir_);
+    const CheckContext context{&base, &*cache, &*selectors, &keys, &*rules};
+
+    size_t count = 0;
+    Result<PythonParser> parser = new_python_parser();
+    ts_parser_set_logger(parser->get(), TSLogger{&count, count_parse});
+    for (const std::string& file : *files) {
+      Result<CheckFileResult> outcome = check_file(context, parser, file);
+      EXPECT_TRUE(outcome.ok()) << outcome.error();
+    }
+    return count;
+  }
 
   // A file's name on disk and as the findings show it.
   struct Named {
@@ -275,24 +319,60 @@ TEST_F(CheckRunTest, AFileChosenByNoRuleLosesItsCachedResults) {
   EXPECT_FALSE(load_cache(dir_).data.files.count("b.py"));
 }
 
-// Cached findings save a rule's walk, never the parse: a file whose every chosen rule is cached
-// still fails the run when it does not parse.
-TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
-  temp_.write("a.py", "print(1)\n");
+// A file is parsed when a rule's findings must be computed, or for its syntax alone when no
+// rule chooses it; one whose every chosen rule hits is known to parse and is only read.
+TEST_F(CheckRunTest, AWarmCheckParsesOnlyFilesThatNeedIt) {
+  temp_.write("a.py", "print(1)\neval(2)\n");
+  temp_.write("b.py", "print(3)\n");
+  temp_.write("tests/t.py", "print(4)\n");
   RuleFile config;
-  config.rules = {rule("p", "call:print")};
-  EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});
+  // tests/t.py is chosen by no rule.
+  config.rules = {rule("no-print", "call:print", {}, {"tests/**"}),
+                  rule("no-eval", "call:eval", {"a.py"})};
+  const std::vector<std::string> cold = {"a.py:1:1 no-print", "a.py:2:1 no-eval",
+                                         "b.py:1:1 no-print"};
+  EXPECT_EQ(found(config, ScanOptions{.use_cache = false}), cold);
+  EXPECT_EQ(parses(config), 3u);
 
+  EXPECT_EQ(found(config), cold);
+  const std::string filled = test_files::contents(cache_path());
+  EXPECT_EQ(parses(config), 1u);
+  EXPECT_EQ(found(config), cold);
+  EXPECT_EQ(test_files::contents(cache_path()), filled);
+
+  // A rule added between runs: a.py has one rule pending now, b.py none.
+  config.rules.push_back(rule("any-call", "call:*", {"a.py"}));
+  EXPECT_EQ(parses(config), 2u);
+  const std::vector<std::string> with_added = {"a.py:1:1 no-print", "a.py:1:1 any-call",
+                                               "a.py:2:1 no-eval", "a.py:2:1 any-call",
+                                               "b.py:1:1 no-print"};
+  EXPECT_EQ(found(config), with_added);
+  EXPECT_EQ(parses(config), 1u);
+
+  // An edited file misses every entry.
+  temp_.write("b.py", "print(5)\n");
+  EXPECT_EQ(parses(config), 2u);
+}
+
+// Cached findings never hide a syntax error: an edited file misses the cache, and a file that
+// no rule chooses is parsed whatever the cache holds. The failed run leaves the cache alone.
+TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
   const std::string broken = "print((\n";
-  temp_.write("a.py", broken);
-  ResultCache cache = load_cache(dir_);
-  CachedFile& a = cache.data.files.at("a.py");
-  a.hash = content_hash(broken);
-  ASSERT_TRUE(save_cache(cache).ok());
+  for (const std::string name : {"a.py", "other/o.py"}) {
+    test_files::TempDir temp;
+    temp.write("a.py", "print(1)\n");
+    temp.write("other/o.py", "x = 1\n");
+    RuleFile config;
+    config.rules = {rule("p", "call:print", {"a.py"})};
+    ASSERT_TRUE(run_check(temp.path(), config, {}).ok());
+    const std::string filled = test_files::contents(temp / ".vorkel-cache.json");
 
-  Result<std::vector<Finding>> findings = run_check(dir_, config, {});
-  ASSERT_FALSE(findings.ok());
-  EXPECT_EQ(findings.error(), temp_ / "a.py" + ":1:1: invalid Python syntax: print((");
+    temp.write(name, broken);
+    Result<std::vector<Finding>> findings = run_check(temp.path(), config, {});
+    ASSERT_FALSE(findings.ok()) << name;
+    EXPECT_EQ(findings.error(), temp / name + ":1:1: invalid Python syntax: print((");
+    EXPECT_EQ(test_files::contents(temp / ".vorkel-cache.json"), filled) << name;
+  }
 }
 
 // What a rewrite checks each file against: the hash of the text matched in each file with
@@ -337,9 +417,11 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
   RuleFile none;
   Result<CompiledRule> plain_compiled = compile_rule(none, plain);
   ASSERT_TRUE(plain_compiled.ok());
+  // The versions of tree-sitter and of its Python grammar come last: an upgrade makes every
+  // key new.
   EXPECT_EQ(rule_cache_key(*plain_compiled, "src", {}, {}),
             "resolver-v1|check|no-print|call:print|avoid print|warning|vars={}|root=src|"
-            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]");
+            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]|parser=0.25.1,0.25.0");
 
   config.rules = {patterned};
   Result<CompiledRule> compiled = compile_rule(config, config.rules[0]);
@@ -351,7 +433,7 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
             "resolver-v1|check|r|call:$name|m|error|"
             "vars={\"name\": \"os\", \"shared\": \"rule\"}|root=./d\xef\xbf\xbd|"
             "include=[\"a\"]|rule_include=[\"src/**\"]|exclude=[\"cli\", \"conf\"]|"
-            "rule_exclude=[\"t\\\"x\"]");
+            "rule_exclude=[\"t\\\"x\"]|parser=0.25.1,0.25.0");
 }
 
 TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {

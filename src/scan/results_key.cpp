@@ -2,6 +2,7 @@
 
 #include "base/string_map.h"
 #include "base/text.h"
+#include "query/python_parser.h"
 
 namespace vorkel {
 namespace {
@@ -45,6 +46,7 @@ std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
   add_part(key, "rule_include", debug_render(rule.include));
   add_part(key, "exclude", debug_render(combined_excludes));
   add_part(key, "rule_exclude", debug_render(rule.exclude));
+  add_part(key, "parser", kPythonParserIdentity);
   return key;
 }
 
