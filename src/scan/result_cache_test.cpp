@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 
 #include "base/content_hash.h"
+#include "base/json_text.h"
+#include "scan/finding_json.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -34,6 +38,14 @@ Finding finding(std::string path, uint64_t line, std::string text,
   f.text = std::move(text);
   f.rule_id = std::move(rule_id);
   return f;
+}
+
+// The results keys that a file's entry holds, in order.
+std::vector<std::string> results_keys(const ResultCache& cache, const std::string& file_key) {
+  std::vector<std::string> keys;
+  for (const CachedResults& results : cache.data.files.at(file_key).results)
+    keys.push_back(cache.data.texts[results.key]);
+  return keys;
 }
 
 const char kSavedCache[] =
@@ -306,6 +318,88 @@ TEST_F(ResultCacheTest, SaveFailures) {
   EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
 }
 
+// A cache larger than one piece of the written text, as a run over a large tree leaves it:
+// many files under many results keys; findings with escaped and non-ASCII text, with all,
+// some or none of the rule fields; one list holding another path. Saved, it is byte for byte
+// what json_text writes for the same document built as a tree; loaded, it is the same.
+TEST_F(ResultCacheTest, LargeCacheIsWrittenAsJsonTextWritesItAndReadBack) {
+  using Results = std::map<std::string, std::vector<Finding>>;
+  std::map<std::string, std::pair<std::string, Results>> expected;
+  ResultCache cache = load_cache(dir_);
+  std::mt19937 random(7);
+  const std::string texts[] = {"print(\"caf\xc3\xa9\")", "x\t\x01\\ \"y\"", "",
+                               std::string(300, 'w'), "\xf0\x9f\x98\x80 emoji"};
+  for (int i = 0; i < 800; ++i) {
+    std::string key = "pkg" + std::to_string(i % 37) + "/m\xc3\xb6" "dule_" + std::to_string(i) + ".py";
+    std::string hash = content_hash(key);
+    for (int r = 0; r < 12; ++r) {
+      if (random() % 4 == 0) continue;
+      std::string results_key = "resolver-v1|check|rule-" + std::to_string(r) + "|\"q\"|\xc3\xa9";
+      std::vector<Finding> list;
+      for (unsigned k = random() % 5; k > 0; --k) {
+        Finding f = finding("src/" + key, random() % 2000, texts[random() % std::size(texts)]);
+        f.column = random() % 80 + 1;
+        if (r % 3 != 0) f.rule_id = "rule-" + std::to_string(r);
+        if (r % 3 == 1) f.message = "m\xc3\xa9ssage " + std::to_string(r);
+        if (r % 3 == 1 || r == 3) f.severity = r % 2 ? "warning" : "error";
+        if (i % 100 == 0 && k == 1) f.path = "elsewhere.py";
+        list.push_back(std::move(f));
+      }
+      store_results(cache, key, hash, results_key, list);
+      expected[key].first = hash;
+      expected[key].second[results_key] = list;
+    }
+  }
+  ASSERT_TRUE(save_cache(cache).ok());
+
+  JsonRecord files = JsonRecord::object();
+  for (const auto& [key, file] : expected) {
+    JsonRecord results = JsonRecord::object();
+    for (const auto& [results_key, list] : file.second) {
+      JsonRecord findings = JsonRecord::array();
+      for (const Finding& f : list) findings.push_back(finding_to_json(f));
+      append_member(results, results_key, findings);
+    }
+    JsonRecord entry = JsonRecord::object();
+    append_member(entry, "hash", file.first);
+    append_member(entry, "results", results);
+    append_member(files, key, entry);
+  }
+  JsonRecord document = JsonRecord::object();
+  append_member(document, "version", 3u);
+  append_member(document, "files", files);
+  std::string saved = test_files::contents(cache_path());
+  ASSERT_GT(saved.size(), 1u << 20);
+  EXPECT_TRUE(saved == *json_text(document, JsonLayout::Pretty));
+
+  ResultCache loaded = load_cache(dir_);
+  EXPECT_EQ(loaded.data, cache.data);
+  ASSERT_EQ(loaded.data.files.size(), expected.size());
+  for (const auto& [key, file] : expected) {
+    for (const auto& [results_key, list] : file.second)
+      EXPECT_EQ(lookup_results(loaded, key, file.first, results_key), list) << key;
+  }
+}
+
+// A text refused after the first pieces were written: the temporary file goes, the cache
+// file stays as it was.
+TEST_F(ResultCacheTest, LateEncodingFailureLeavesTheCacheFileAlone) {
+  write_cache(kSavedCache);
+  for (const std::string& bad_key : {std::string("zz.py"), std::string("zz.py\xc3")}) {
+    ResultCache cache = load_cache(dir_);
+    for (int i = 0; i < 20000; ++i)
+      store_results(cache, "f" + std::to_string(i), "h", "k", {finding("p.py", 1, "text")});
+    store_results(cache, bad_key, "h", "k", {finding("p.py", 1, "bad \xff")});
+    Status status = save_cache(cache);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), bad_key == "zz.py"
+                                  ? "could not encode cache: invalid UTF-8 byte at index 4: 0xFF"
+                                  : "could not encode cache: incomplete UTF-8 string; last byte: 0xC3");
+    EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
+    EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
+  }
+}
+
 // Whatever sits at the temporary file's name is replaced, never written through: the save
 // succeeds, the cache file holds the cache, and a linked file keeps its own text.
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
@@ -353,14 +447,16 @@ TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
 TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
   ResultCache cache;
   cache.root = "src";
+  // What an earlier run left under the keys, before this run's files are marked.
+  const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
+  store_results(cache, "back/slash.py", "h", "find|q", stored);
+  store_results(cache, "back/slash.py", "h", "check|r", {});
+  store_results(cache, "a.py", "h", "find|q", stored);
   mark_shared_keys(cache, {"src/a.py", "src/back/slash.py", "src/back\\slash.py", "src/\xfe.py",
                            "src/\xff.py", "src/\xef\xbf\xbd\xef\xbf\xbd.py", "src/odd\\.py"});
   EXPECT_EQ(cache.shared_keys,
             (std::set<std::string, std::less<>>{"back/slash.py", "\xef\xbf\xbd.py"}));
 
-  const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
-  cache.data.files["back/slash.py"] = CachedFile{"h", {{"find|q", stored}, {"check|r", {}}}};
-  cache.data.files["a.py"] = CachedFile{"h", {{"find|q", stored}}};
   EXPECT_EQ(lookup_results(cache, "back/slash.py", "h", "find|q"), std::nullopt);
   EXPECT_EQ(lookup_results(cache, "a.py", "h", "find|q"), stored);
 
@@ -370,9 +466,8 @@ TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
   EXPECT_EQ(cache.data.files.count("\xef\xbf\xbd.py"), 0u);
 
   prune_cache(cache, "find|q", {"a.py", "back/slash.py"});
-  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("find|q"), 0u);
-  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("check|r"), 1u);
-  EXPECT_EQ(cache.data.files.at("a.py").results.count("find|q"), 1u);
+  EXPECT_EQ(results_keys(cache, "back/slash.py"), std::vector<std::string>{"check|r"});
+  EXPECT_EQ(results_keys(cache, "a.py"), std::vector<std::string>{"find|q"});
   prune_cache(cache, "check|r", {"back/slash.py"});
   EXPECT_EQ(cache.data.files.count("back/slash.py"), 0u);
 
