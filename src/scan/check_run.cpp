@@ -20,18 +20,27 @@ namespace {
 // Takes the outcomes in file order: the first error ends the merge; each rule's fresh
 // findings are stored under its results key and every chosen rule's seen set gets the file
 // (when there is a cache); each file's findings are put in place order and appended, and its
-// hash goes into `scanned`, when given. Takes the outcomes over and drops them on return, so
-// they are not held while the cache is saved.
+// hash goes into `scanned`, when given. Each outcome is dropped as soon as it is merged, so
+// the outcomes and the total are not both held whole.
 Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileResult>> outcomes,
                                                   ResultCache* cache,
                                                   const std::vector<std::string>& results_keys,
                                                   std::vector<std::set<std::string>>& seen,
                                                   ScannedHashes* scanned) {
+  // Reserved whole, so that the total is never copied while it grows: the most the merge
+  // can gather, up to the first error.
+  size_t total_size = 0;
+  for (const Result<CheckFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) break;
+    for (const RuleResults& record : outcome->results) total_size += record.findings.size();
+  }
   std::vector<Finding> total;
+  total.reserve(total_size);
+  std::vector<Finding> file_findings;
   for (Result<CheckFileResult>& outcome : outcomes) {
     if (!outcome.ok()) return std::move(outcome).take_error();
     CheckFileResult& file = *outcome;
-    std::vector<Finding> file_findings;
+    file_findings.clear();
     for (RuleResults& record : file.results) {
       if (cache) {
         seen[record.rule_index].insert(file.file_key);
@@ -46,6 +55,7 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
     sort_findings(file_findings);
     record_scanned_hash(scanned, file_findings, file.hash);
     append_findings(total, file_findings);
+    outcome = CheckFileResult();
   }
   return total;
 }

@@ -1,5 +1,6 @@
 #include "scan/find_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
@@ -16,15 +17,23 @@ namespace {
 // stored under the results key (when there are a cache and a key; the file's key then goes
 // into `seen`) and appended; reaching `max_matches` cuts the total and stops, so later
 // outcomes are never looked at. Each merged file's hash goes into `scanned`, when given.
-// Takes the outcomes over and drops them on return, so they are not held while the cache is
-// saved.
+// Each outcome is dropped as soon as it is merged, so the outcomes and the total are not
+// both held whole.
 Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResult>> outcomes,
                                                  ResultCache* cache,
                                                  const std::string* results_key,
                                                  std::set<std::string>& seen,
                                                  std::optional<uint64_t> max_matches,
                                                  ScannedHashes* scanned) {
+  // Reserved whole, so that the total is never copied while it grows: the most the merge
+  // can gather, up to the first error.
+  uint64_t total_size = 0;
+  for (const Result<FindFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) break;
+    total_size += outcome->findings.size();
+  }
   std::vector<Finding> total;
+  total.reserve(static_cast<size_t>(max_matches ? std::min(total_size, *max_matches) : total_size));
   for (Result<FindFileResult>& outcome : outcomes) {
     if (!outcome.ok()) return std::move(outcome).take_error();
     FindFileResult& file = *outcome;
@@ -34,6 +43,7 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
     }
     record_scanned_hash(scanned, file.findings, file.hash);
     append_findings(total, file.findings);
+    outcome = FindFileResult();
     if (max_matches && total.size() >= *max_matches) {
       total.resize(*max_matches);
       break;
