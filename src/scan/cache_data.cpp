@@ -6,7 +6,8 @@ namespace vorkel {
 namespace {
 
 void append_list(CachedFile& to, const CachedListView& list) {
-  to.results.push_back(CachedResults{list.key, static_cast<uint32_t>(list.findings.size())});
+  to.results.push_back(
+      CachedResults{list.key, static_cast<uint32_t>(list.findings.size()), list.confirmed});
   to.findings.insert(to.findings.end(), list.findings.begin(), list.findings.end());
   to.texts.append(list.texts);
 }
@@ -139,7 +140,7 @@ void put_findings(TextTable& table, CachedFile& file, std::string_view key,
                                    optional_text(finding.severity)});
     texts += finding.text;
   }
-  put_list(table, file, CachedListView{table.add(key), cached, texts});
+  put_list(table, file, CachedListView{table.add(key), cached, texts, /*confirmed=*/true});
 }
 
 void remove_list(CachedFile& file, uint32_t key) {

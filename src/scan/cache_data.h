@@ -40,6 +40,9 @@ struct CachedFinding {
 struct CachedResults {
   uint32_t key = 0;  // in the text table
   uint32_t size = 0;
+  // Stored or found still good by the run that holds the cache, so its prune keeps the list.
+  // Never saved: every loaded list starts unconfirmed.
+  bool confirmed = false;
 };
 
 struct CachedFile {
@@ -63,6 +66,7 @@ struct CachedListView {
   uint32_t key = 0;
   std::span<const CachedFinding> findings;
   std::string_view texts;  // the texts of `findings`, one after another
+  bool confirmed = false;
 };
 
 // Calls `visit` with each list of `file`, in order.
@@ -74,7 +78,8 @@ void for_each_list(const CachedFile& file, Visit&& visit) {
     std::span<const CachedFinding> findings(file.findings.data() + finding, list.size);
     size_t text_size = 0;
     for (const CachedFinding& f : findings) text_size += f.text_size;
-    visit(CachedListView{list.key, findings, std::string_view(file.texts).substr(text, text_size)});
+    visit(CachedListView{list.key, findings, std::string_view(file.texts).substr(text, text_size),
+                         list.confirmed});
     finding += list.size;
     text += text_size;
   }
@@ -88,7 +93,7 @@ std::vector<Finding> expand_findings(const TextTable& table, const CachedListVie
 // Puts `list` under its key, in key order, in place of any list there. `list` may view
 // the file's own findings past its last list, where the cache reader gathers them.
 void put_list(const TextTable& table, CachedFile& file, const CachedListView& list);
-// Puts `findings` under `key`, adding their repeated texts to the table.
+// Puts `findings` under `key`, confirmed, adding their repeated texts to the table.
 void put_findings(TextTable& table, CachedFile& file, std::string_view key,
                   const std::vector<Finding>& findings);
 void remove_list(CachedFile& file, uint32_t key);

@@ -72,13 +72,26 @@ void store_results(ResultCache& cache, const std::string& file_key, const std::s
   put_findings(cache.data.texts, file->second, results_key, findings);
 }
 
-void prune_cache(ResultCache& cache, std::string_view results_key,
-                 const std::set<std::string>& seen) {
+void confirm_results(ResultCache& cache, std::string_view file_key,
+                     std::string_view results_key) {
+  if (cache.shared_keys.contains(file_key)) return;
+  auto file = cache.data.files.find(file_key);
+  std::optional<uint32_t> key = cache.data.texts.find(results_key);
+  if (file == cache.data.files.end() || !key) return;
+  for (CachedResults& results : file->second.results) {
+    if (results.key == *key) results.confirmed = true;
+  }
+}
+
+void prune_cache(ResultCache& cache, std::string_view results_key) {
   std::optional<uint32_t> key = cache.data.texts.find(results_key);
   auto& files = cache.data.files;
   for (auto file = files.begin(); file != files.end();) {
-    if (key && (!seen.contains(file->first) || cache.shared_keys.contains(file->first)))
-      remove_list(file->second, *key);
+    // Results under a shared key are never confirmed.
+    if (key) {
+      std::optional<CachedListView> list = find_list(file->second, *key);
+      if (list && !list->confirmed) remove_list(file->second, *key);
+    }
     file = file->second.results.empty() ? files.erase(file) : std::next(file);
   }
 }

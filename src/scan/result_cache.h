@@ -51,15 +51,20 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view hash,
                                                    std::string_view results_key);
 
-// Stores a copy of the findings under the results key; does nothing under a shared key. A
-// changed hash first drops every request's results for the file.
+// Stores a copy of the findings under the results key, confirmed for this run's prune; does
+// nothing under a shared key. A changed hash first drops every request's results for the file.
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, const std::vector<Finding>& findings);
 
-// Removes `results_key` from every file not in `seen` and from every shared key, then every
-// entry left without results.
-void prune_cache(ResultCache& cache, std::string_view results_key,
-                 const std::set<std::string>& seen);
+// Confirms the file's results under the key (a lookup found them still good), so that this
+// run's prune keeps them; the run's merge does it on the main thread. Nothing when the file
+// holds no such results or its key is shared.
+void confirm_results(ResultCache& cache, std::string_view file_key,
+                     std::string_view results_key);
+
+// Removes the results under `results_key` that this run did not confirm (never those under
+// a shared key) from every file; then every entry left without results.
+void prune_cache(ResultCache& cache, std::string_view results_key);
 
 // Writes the pretty JSON through the temporary file (write_cache_file), piece by piece, so a
 // failed save never leaves a half-written cache in place. A text that is not UTF-8 fails

@@ -234,31 +234,46 @@ TEST_F(ResultCacheTest, StoreLookupAndHashChange) {
   EXPECT_EQ(cache.data.files.at("a.py").results.size(), 1u);
 }
 
-TEST_F(ResultCacheTest, PruneRemovesOnlyTheRequestsUnseenEntries) {
-  ResultCache cache = load_cache(dir_);
-  store_results(cache, "seen.py", "h", "find|q", {});
-  store_results(cache, "gone.py", "h", "find|q", {});
-  store_results(cache, "shared.py", "h", "find|q", {});
-  store_results(cache, "shared.py", "h", "check|r", {});
-  store_results(cache, "other.py", "h", "check|r", {});
+// What earlier runs stored is kept only where this run confirms it, by a store or a hit.
+TEST_F(ResultCacheTest, PruneRemovesOnlyTheRequestsUnconfirmedEntries) {
+  ResultCache earlier = load_cache(dir_);
+  store_results(earlier, "seen.py", "h", "find|q", {});
+  store_results(earlier, "gone.py", "h", "find|q", {});
+  store_results(earlier, "shared.py", "h", "find|q", {});
+  store_results(earlier, "shared.py", "h", "check|r", {});
+  store_results(earlier, "other.py", "h", "check|r", {});
+  ASSERT_TRUE(save_cache(earlier).ok());
 
-  prune_cache(cache, "find|q", {"seen.py"});
+  ResultCache cache = load_cache(dir_);
+  confirm_results(cache, "seen.py", "find|q");
+  confirm_results(cache, "other.py", "find|q");  // holds no such results: nothing to keep
+  store_results(cache, "new.py", "h", "find|q", {});
+  prune_cache(cache, "find|q");
   std::vector<std::string> keys;
   for (const auto& [key, file] : cache.data.files) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"other.py", "seen.py", "shared.py"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"new.py", "other.py", "seen.py", "shared.py"}));
   EXPECT_TRUE(lookup_results(cache, "seen.py", "h", "find|q").has_value());
+  EXPECT_TRUE(lookup_results(cache, "new.py", "h", "find|q").has_value());
   EXPECT_FALSE(lookup_results(cache, "shared.py", "h", "find|q").has_value());
   EXPECT_TRUE(lookup_results(cache, "shared.py", "h", "check|r").has_value());
   EXPECT_TRUE(lookup_results(cache, "other.py", "h", "check|r").has_value());
 
-  // An entry already without results goes even when it was seen.
+  // An entry already without results goes even when it was confirmed.
   cache.data.files["empty.py"].hash = "h";
-  prune_cache(cache, "check|r", {"empty.py", "shared.py", "other.py"});
+  confirm_results(cache, "empty.py", "check|r");
+  confirm_results(cache, "shared.py", "check|r");
+  prune_cache(cache, "check|r");
   EXPECT_EQ(cache.data.files.count("empty.py"), 0u);
-  prune_cache(cache, "check|r", {});
+  EXPECT_EQ(results_keys(cache, "shared.py"), std::vector<std::string>{"check|r"});
+  EXPECT_FALSE(lookup_results(cache, "other.py", "h", "check|r").has_value());
+
+  // Confirmations last for the run that made them: the next one starts with none.
+  ASSERT_TRUE(save_cache(cache).ok());
+  ResultCache next = load_cache(dir_);
+  prune_cache(next, "check|r");
   keys.clear();
-  for (const auto& [key, file] : cache.data.files) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"seen.py"}));
+  for (const auto& [key, file] : next.data.files) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"new.py", "seen.py"}));
 }
 
 TEST(CacheFileKey, StripsTheRootComponentWise) {
@@ -442,18 +457,22 @@ TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
   }
 }
 
-// Two files that map to one key: nothing is looked up or stored under it, and the prune takes
-// this request's results off it even though the files were seen.
-TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
-  ResultCache cache;
-  cache.root = "src";
-  // What an earlier run left under the keys, before this run's files are marked.
+// Two files that map to one key: nothing is looked up, stored or confirmed under it, so the
+// prune takes this request's results off it.
+TEST_F(ResultCacheTest, SharedKeysAreNeitherReadNorWrittenAndArePruned) {
+  // What an earlier run left under the keys.
   const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
-  store_results(cache, "back/slash.py", "h", "find|q", stored);
-  store_results(cache, "back/slash.py", "h", "check|r", {});
-  store_results(cache, "a.py", "h", "find|q", stored);
-  mark_shared_keys(cache, {"src/a.py", "src/back/slash.py", "src/back\\slash.py", "src/\xfe.py",
-                           "src/\xff.py", "src/\xef\xbf\xbd\xef\xbf\xbd.py", "src/odd\\.py"});
+  ResultCache earlier = load_cache(dir_);
+  store_results(earlier, "back/slash.py", "h", "find|q", stored);
+  store_results(earlier, "back/slash.py", "h", "check|r", {});
+  store_results(earlier, "a.py", "h", "find|q", stored);
+  ASSERT_TRUE(save_cache(earlier).ok());
+
+  ResultCache cache = load_cache(dir_);
+  const std::string src = dir_ + "/";
+  mark_shared_keys(cache, {src + "a.py", src + "back/slash.py", src + "back\\slash.py",
+                           src + "\xfe.py", src + "\xff.py", src + "\xef\xbf\xbd\xef\xbf\xbd.py",
+                           src + "odd\\.py"});
   EXPECT_EQ(cache.shared_keys,
             (std::set<std::string, std::less<>>{"back/slash.py", "\xef\xbf\xbd.py"}));
 
@@ -465,10 +484,13 @@ TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
   EXPECT_EQ(cache.data.files.at("back/slash.py").hash, "h");
   EXPECT_EQ(cache.data.files.count("\xef\xbf\xbd.py"), 0u);
 
-  prune_cache(cache, "find|q", {"a.py", "back/slash.py"});
+  confirm_results(cache, "a.py", "find|q");
+  confirm_results(cache, "back/slash.py", "find|q");
+  prune_cache(cache, "find|q");
   EXPECT_EQ(results_keys(cache, "back/slash.py"), std::vector<std::string>{"check|r"});
   EXPECT_EQ(results_keys(cache, "a.py"), std::vector<std::string>{"find|q"});
-  prune_cache(cache, "check|r", {"back/slash.py"});
+  confirm_results(cache, "back/slash.py", "check|r");
+  prune_cache(cache, "check|r");
   EXPECT_EQ(cache.data.files.count("back/slash.py"), 0u);
 
   // Keys are relative to the root, so a backslash in the root itself shares nothing.
