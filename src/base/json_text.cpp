@@ -52,13 +52,21 @@ std::string describe_invalid_utf8(std::string_view text, const Utf8Error& error)
 }  // namespace
 
 Status append_json_string(std::string& out, std::string_view text) {
-  if (std::optional<Utf8Error> error = find_utf8_error(text))
-    return fail(describe_invalid_utf8(text, *error));
   out += '"';
-  size_t plain = 0;  // start of the run of bytes not yet copied
+  bool checked = false;  // whether the text was found to be valid UTF-8
+  size_t plain = 0;      // start of the run of bytes not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) continue;
+    if (c >= 0x80) {
+      // Most texts are ASCII; the others are checked whole, once.
+      if (!checked) {
+        if (std::optional<Utf8Error> error = find_utf8_error(text))
+          return fail(describe_invalid_utf8(text, *error));
+        checked = true;
+      }
+      continue;
+    }
     out.append(text.substr(plain, i - plain));
     plain = i + 1;
     switch (c) {
@@ -115,7 +123,7 @@ void JsonWriter::escaped_string(std::string_view quoted) {
 void JsonWriter::open(char bracket) {
   start_element();
   out_ += bracket;
-  has_elements_.push_back(false);
+  has_elements_.push_back(0);
 }
 
 void JsonWriter::close(char bracket) {
@@ -135,7 +143,7 @@ void JsonWriter::start_element() {
   }
   if (has_elements_.empty()) return;
   if (has_elements_.back()) out_ += ',';
-  has_elements_.back() = true;
+  has_elements_.back() = 1;
   if (pretty_) {
     out_ += '\n';
     out_.append(2 * has_elements_.size(), ' ');

@@ -76,7 +76,7 @@ class JsonWriter {
 
   std::string& out_;
   bool pretty_;
-  std::vector<bool> has_elements_;  // one per open container
+  std::vector<uint8_t> has_elements_;  // one per open container: whether it has any yet
   bool after_key_ = false;
 };
 
