@@ -39,7 +39,8 @@ std::string describe_invalid_utf8(std::string_view text, const Utf8Error& error)
     return std::string{'0', 'x', digits[byte >> 4], digits[byte & 0xF]};
   };
   if (error.error_length == 0)
-    return "incomplete UTF-8 string; last byte: " + hex_byte(static_cast<unsigned char>(text.back()));
+    return "incomplete UTF-8 string; last byte: " +
+           hex_byte(static_cast<unsigned char>(text.back()));
   // A byte that cannot start a character fails where it stands; otherwise decoding fails at
   // the first byte that cannot continue the character.
   auto lead = static_cast<unsigned char>(text[error.valid_up_to]);

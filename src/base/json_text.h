@@ -52,7 +52,8 @@ Status append_json_string(std::string& out, std::string_view text);
 // container closed.
 class JsonWriter {
  public:
-  JsonWriter(std::string& out, JsonLayout layout) : out_(out), pretty_(layout == JsonLayout::Pretty) {}
+  JsonWriter(std::string& out, JsonLayout layout)
+      : out_(out), pretty_(layout == JsonLayout::Pretty) {}
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }

@@ -105,13 +105,13 @@ class CacheReader final : public nlohmann::json_sax<nlohmann::json> {
   void end_file();
 
   CacheData data_;
-  std::vector<Frame> frames_;  // the open containers, outermost first
-  std::string file_key_;       // of the file being read
-  CachedFile file_;            // the file being read
-  uint32_t results_key_ = 0;   // of the list being read
-  size_t list_start_ = 0;      // where the list being read starts in file_.findings
+  std::vector<Frame> frames_;   // the open containers, outermost first
+  std::string file_key_;        // of the file being read
+  CachedFile file_;             // the file being read
+  uint32_t results_key_ = 0;    // of the list being read
+  size_t list_start_ = 0;       // where the list being read starts in file_.findings
   size_t list_text_start_ = 0;  // and in file_.texts
-  CachedFinding finding_;      // the finding being read
+  CachedFinding finding_;       // the finding being read
   std::string error_;
 };
 

@@ -12,7 +12,8 @@ namespace vorkel {
 namespace {
 
 // The decoded contents in plain containers: file key -> (hash, results key -> findings).
-using Contents = std::map<std::string, std::pair<std::string, std::map<std::string, std::vector<Finding>>>>;
+using Results = std::map<std::string, std::vector<Finding>>;
+using Contents = std::map<std::string, std::pair<std::string, Results>>;
 
 Contents contents(const CacheData& data) {
   Contents out;
@@ -74,7 +75,8 @@ TEST(CacheReader, FindingForms) {
        finding("a.py", 1, 2, "t")},
       {R"(["a.py",1,2,"t",null,"m",null])", finding("a.py", 1, 2, "t", {}, "m")},
       {R"(["a.py",1,2,"t","r",null,null])", finding("a.py", 1, 2, "t", "r")},
-      {R"({"path":"p\u00e9","line":18446744073709551615,"column":0,"text":"\"\\\/\b\f\n\r\t\u0001\ud83d\ude00","rule_id":"","message":"m","severity":"s"})",
+      {R"({"path":"p\u00e9","line":18446744073709551615,"column":0,)"
+       R"("text":"\"\\\/\b\f\n\r\t\u0001\ud83d\ude00","rule_id":"","message":"m","severity":"s"})",
        finding("p\xc3\xa9", UINT64_MAX, 0, "\"\\/\b\f\n\r\t\x01\xf0\x9f\x98\x80", "", "m", "s")},
   };
   for (const Case& c : cases) {

@@ -345,7 +345,8 @@ TEST_F(ResultCacheTest, LargeCacheIsWrittenAsJsonTextWritesItAndReadBack) {
   const std::string texts[] = {"print(\"caf\xc3\xa9\")", "x\t\x01\\ \"y\"", "",
                                std::string(300, 'w'), "\xf0\x9f\x98\x80 emoji"};
   for (int i = 0; i < 800; ++i) {
-    std::string key = "pkg" + std::to_string(i % 37) + "/m\xc3\xb6" "dule_" + std::to_string(i) + ".py";
+    std::string key =
+        "pkg" + std::to_string(i % 37) + "/m\xc3\xb6" "dule_" + std::to_string(i) + ".py";
     std::string hash = content_hash(key);
     for (int r = 0; r < 12; ++r) {
       if (random() % 4 == 0) continue;
@@ -407,9 +408,10 @@ TEST_F(ResultCacheTest, LateEncodingFailureLeavesTheCacheFileAlone) {
     store_results(cache, bad_key, "h", "k", {finding("p.py", 1, "bad \xff")});
     Status status = save_cache(cache);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error(), bad_key == "zz.py"
-                                  ? "could not encode cache: invalid UTF-8 byte at index 4: 0xFF"
-                                  : "could not encode cache: incomplete UTF-8 string; last byte: 0xC3");
+    EXPECT_EQ(status.error(),
+              bad_key == "zz.py"
+                  ? "could not encode cache: invalid UTF-8 byte at index 4: 0xFF"
+                  : "could not encode cache: incomplete UTF-8 string; last byte: 0xC3");
     EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
     EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
   }
