@@ -1,6 +1,7 @@
 #include "base/json_text.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -50,15 +51,36 @@ std::string describe_invalid_utf8(std::string_view text, const Utf8Error& error)
          hex_byte(static_cast<unsigned char>(text[index]));
 }
 
+bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 }  // namespace
+
+size_t json_plain_length(std::string_view text) {
+  // Eight bytes at a time while none of them is below 0x20, a quotation mark, a backslash or
+  // above ASCII (the usual tests for a zero byte and a byte below a bound, on each byte).
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  size_t i = 0;
+  for (uint64_t x; text.size() - i >= sizeof x; i += sizeof x) {
+    std::memcpy(&x, text.data() + i, sizeof x);
+    uint64_t quote = x ^ (kOnes * '"');
+    uint64_t backslash = x ^ (kOnes * '\\');
+    uint64_t special = ((x - kOnes * 0x20) & ~x) | ((quote - kOnes) & ~quote) |
+                       ((backslash - kOnes) & ~backslash) | x;
+    if (special & kHighs) break;
+  }
+  while (i < text.size() && is_plain(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
 
 Status append_json_string(std::string& out, std::string_view text) {
   out += '"';
   bool checked = false;  // whether the text was found to be valid UTF-8
   size_t plain = 0;      // start of the run of bytes not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
+    i += json_plain_length(text.substr(i));
+    if (i == text.size()) break;
     auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) continue;
     if (c >= 0x80) {
       // Most texts are ASCII; the others are checked whole, once.
       if (!checked) {
