@@ -54,6 +54,8 @@ Status write_cache_file(const std::string& cache_file,
                         const std::function<Status(CacheTextOutput&)>& make_text) {
   std::string temporary = cache_file + ".tmp";
   CacheTextOutput output(&temporary);
+  // A piece ends after the record that fills it, so it may run somewhat longer.
+  output.text.reserve(2 * kWritePieceBytes);
   Status made = make_text(output);
   if (!made.ok() && !output.write_error_) {
     // Nothing of the text is worth keeping.

@@ -246,13 +246,15 @@ TEST_F(ResultCacheTest, PruneRemovesOnlyTheRequestsUnconfirmedEntries) {
 
   ResultCache cache = load_cache(dir_);
   confirm_results(cache, "seen.py", "find|q");
+  // Storing another list rebuilds the entry; the confirmation stays with its list.
+  store_results(cache, "seen.py", "h", "check|s", {});
   confirm_results(cache, "other.py", "find|q");  // holds no such results: nothing to keep
   store_results(cache, "new.py", "h", "find|q", {});
   prune_cache(cache, "find|q");
   std::vector<std::string> keys;
   for (const auto& [key, file] : cache.data.files) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"new.py", "other.py", "seen.py", "shared.py"}));
-  EXPECT_TRUE(lookup_results(cache, "seen.py", "h", "find|q").has_value());
+  EXPECT_EQ(results_keys(cache, "seen.py"), (std::vector<std::string>{"check|s", "find|q"}));
   EXPECT_TRUE(lookup_results(cache, "new.py", "h", "find|q").has_value());
   EXPECT_FALSE(lookup_results(cache, "shared.py", "h", "find|q").has_value());
   EXPECT_TRUE(lookup_results(cache, "shared.py", "h", "check|r").has_value());
