@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,16 +82,16 @@ void BM_SaveCacheFile(benchmark::State& state) {
   if (!text) return;
   ResultCache cache;
   cache.data = *decode_cache_data(*text);
-  char directory[] = "/tmp/vorkel-bench-XXXXXX";
-  if (!::mkdtemp(directory)) {
+  std::string directory = std::filesystem::temp_directory_path() / "vorkel-bench-XXXXXX";
+  if (!::mkdtemp(directory.data())) {
     state.SkipWithError("no temporary directory");
     return;
   }
-  cache.cache_file = std::string(directory) + "/.vorkel-cache.json";
+  cache.cache_file = directory + "/.vorkel-cache.json";
   for (auto _ : state) benchmark::DoNotOptimize(save_cache(cache));
   state.SetBytesProcessed(static_cast<int64_t>(text->size()) * state.iterations());
   std::remove(cache.cache_file.c_str());
-  ::rmdir(directory);
+  ::rmdir(directory.c_str());
 }
 BENCHMARK(BM_SaveCacheFile)->Unit(benchmark::kMillisecond);
 
