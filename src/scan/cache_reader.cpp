@@ -1,13 +1,13 @@
 #include "scan/cache_reader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "base/json_scan.h"
 
 namespace vorkel {
 namespace {
@@ -62,24 +62,30 @@ struct Frame {
   Slot member = Slot::Skipped;  // object form: what the value of the last key is read as
 };
 
-// Turns the stream of JSON events into CacheData. Each file is gathered in reused scratch
-// blocks and then copied into blocks of its exact size.
-class CacheReader final : public JsonEvents {
+// Turns nlohmann's stream of parse events into CacheData. Each file is gathered in reused
+// scratch blocks and then copied into blocks of its exact size.
+class CacheReader final : public nlohmann::json_sax<nlohmann::json> {
  public:
   bool null() override { return scalar(Value::Null); }
   bool boolean(bool) override { return scalar(Value::Other); }
-  bool number(JsonNumber kind, uint64_t value) override {
-    return kind == JsonNumber::Unsigned ? scalar(Value::Unsigned, value) : scalar(Value::Other);
+  bool number_integer(number_integer_t) override { return scalar(Value::Other); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return scalar(Value::Unsigned, value);
   }
-  bool string(std::string_view text) override { return scalar(Value::String, 0, text); }
-  bool begin_object() override { return open(/*object=*/true); }
-  bool begin_array() override { return open(/*object=*/false); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(Value::Other); }
+  bool string(string_t& value) override { return scalar(Value::String, 0, &value); }
+  bool binary(binary_t&) override { return scalar(Value::Other); }  // not in JSON text
+  bool start_object(std::size_t) override { return open(/*object=*/true); }
+  bool start_array(std::size_t) override { return open(/*object=*/false); }
   bool end_object() override { return close(); }
   bool end_array() override { return close(); }
-  bool key(std::string_view name) override;
+  bool key(string_t& name) override;
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+    return failed(e.what());
+  }
 
-  Result<CacheData> finish(Status scanned) {
-    if (!scanned.ok()) return fail(error_.empty() ? scanned.error() : error_);
+  Result<CacheData> finish(bool parsed) {
+    if (!parsed) return fail(error_.empty() ? "invalid JSON" : error_);
     return std::move(data_);
   }
 
@@ -92,7 +98,7 @@ class CacheReader final : public JsonEvents {
   }
 
   bool next_slot(Slot& slot);
-  bool scalar(Value kind, uint64_t number = 0, std::string_view text = {});
+  bool scalar(Value kind, uint64_t number = 0, const std::string* text = nullptr);
   bool open(bool object);
   bool close();
   void end_list();
@@ -142,7 +148,7 @@ bool CacheReader::next_slot(Slot& slot) {
   return false;
 }
 
-bool CacheReader::key(std::string_view name) {
+bool CacheReader::key(string_t& name) {
   Frame& frame = frames_.back();
   switch (frame.kind) {
     case Frame::Kind::Files:
@@ -156,8 +162,7 @@ bool CacheReader::key(std::string_view name) {
       const Record& record = *frame.record;
       for (size_t i = 0; i < record.members.size(); ++i) {
         if (name != record.members[i]) continue;
-        if (frame.members & (1u << i))
-          return failed("duplicate field `" + std::string(name) + "`");
+        if (frame.members & (1u << i)) return failed("duplicate field `" + name + "`");
         frame.members |= static_cast<uint8_t>(1u << i);
         frame.member = record.slots[i];
         break;
@@ -169,7 +174,7 @@ bool CacheReader::key(std::string_view name) {
   }
 }
 
-bool CacheReader::scalar(Value kind, uint64_t number, std::string_view text) {
+bool CacheReader::scalar(Value kind, uint64_t number, const std::string* text) {
   Slot slot;
   if (!next_slot(slot)) return false;
   auto optional_text = [&](uint32_t& out, std::string_view name) {
@@ -179,7 +184,7 @@ bool CacheReader::scalar(Value kind, uint64_t number, std::string_view text) {
     }
     if (kind != Value::String)
       return failed("invalid type for `" + std::string(name) + "`, expected a string");
-    out = data_.texts.add(text);
+    out = data_.texts.add(*text);
     return true;
   };
   auto count = [&](uint64_t& out, std::string_view name) {
@@ -200,16 +205,16 @@ bool CacheReader::scalar(Value kind, uint64_t number, std::string_view text) {
       return true;
     case Slot::Hash:
       if (kind != Value::String) return failed("invalid type for `hash`");
-      file_.hash = text;
+      file_.hash = *text;
       return true;
     case Slot::Path:
       if (kind != Value::String) return failed("invalid type for `path`, expected a string");
-      finding_.path = data_.texts.add(text);
+      finding_.path = data_.texts.add(*text);
       return true;
     case Slot::Text:
       if (kind != Value::String) return failed("invalid type for `text`, expected a string");
-      finding_.text_size = static_cast<uint32_t>(text.size());
-      file_.texts += text;
+      finding_.text_size = static_cast<uint32_t>(text->size());
+      file_.texts += *text;
       return true;
     case Slot::Line:
       return count(finding_.line, "line");
@@ -238,6 +243,7 @@ bool CacheReader::scalar(Value kind, uint64_t number, std::string_view text) {
 }
 
 bool CacheReader::open(bool object) {
+  // nlohmann keeps its own place without recursion; the bound is the reader's contract.
   if (frames_.size() >= kMaxCacheDepth)
     return failed("nesting deeper than " + std::to_string(kMaxCacheDepth) + " levels");
   Slot slot;
@@ -332,9 +338,12 @@ void CacheReader::end_file() {
 }  // namespace
 
 Result<CacheData> decode_cache_data(std::string_view text) {
+  // nlohmann skips a leading byte-order mark; in a JSON text it is just a stray character.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("expected value at line 1 column 1");
   CacheReader reader;
-  Status scanned = scan_json(text, reader);
-  return reader.finish(std::move(scanned));
+  bool parsed = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json,
+                                          /*strict=*/true);
+  return reader.finish(parsed);
 }
 
 }  // namespace vorkel

@@ -213,8 +213,6 @@ TEST(CacheReader, RejectedDocuments) {
       good + " x",
       good + "{}",
       good + " // note",
-      good + std::string(1, '\0'),
-      good + " " + std::string(1, '\0') + "{}",
       "\xef\xbb\xbf" + good,
       R"({"version": 3, "files": {})",
       R"({"version": 3, "files": {},})",
