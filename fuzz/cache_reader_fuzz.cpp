@@ -6,7 +6,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "scan/result_cache.h"
+#include "scan/cache_reader.h"
+#include "scan/cache_writer.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include "base/os_error.h"
 #include "base/text.h"
@@ -79,23 +80,53 @@ Result<std::string> read_regular_text_file(const std::string& path, uint64_t max
   return checked_utf8(read_and_close(fd, max_bytes, static_cast<size_t>(size)));
 }
 
-Status write_file_bytes(const std::string& path, std::string_view bytes, WriteMode mode) {
+Result<OutputFile> OutputFile::open(const std::string& path, WriteMode mode) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   // O_EXCL alone already refuses a symbolic link; O_NOFOLLOW says so where it is read.
   flags |= mode == WriteMode::CreateNew ? O_EXCL | O_NOFOLLOW : O_TRUNC;
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return fail(os_error_text(errno));
+  return OutputFile(fd);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status OutputFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return close_after_failure(fd);
+      return fail(os_error_text(errno));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  // Some file systems report a failed write only here.
+  return {};
+}
+
+Status OutputFile::close() {
+  int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) return fail(os_error_text(errno));
   return {};
+}
+
+Status write_file_bytes(const std::string& path, std::string_view bytes, WriteMode mode) {
+  Result<OutputFile> file = OutputFile::open(path, mode);
+  if (!file.ok()) return std::move(file).take_error();
+  Status written = file->write(bytes);
+  if (!written.ok()) return written;
+  return file->close();
 }
 
 Result<std::string> read_text_file(const std::string& path) {

@@ -34,4 +34,26 @@ enum class WriteMode {
 Status write_file_bytes(const std::string& path, std::string_view bytes,
                         WriteMode mode = WriteMode::Truncate);
 
+// A file written piece by piece, for a text too large to hold whole. Opened as
+// write_file_bytes opens it; errors are the OS error text. A file not closed by `close`
+// (after a failure) is closed when the object goes.
+class OutputFile {
+ public:
+  static Result<OutputFile> open(const std::string& path, WriteMode mode);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  Status write(std::string_view bytes);
+  // Some file systems report a failed write only here.
+  Status close();
+
+ private:
+  explicit OutputFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 }  // namespace vorkel

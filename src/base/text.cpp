@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vorkel {
 
@@ -98,6 +99,15 @@ bool is_identifier(std::string_view text) {
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
+    // Eight ASCII bytes at a time: most texts are mostly ASCII.
+    uint64_t block;
+    if (bytes.size() - i >= sizeof block) {
+      std::memcpy(&block, bytes.data() + i, sizeof block);
+      if ((block & 0x8080808080808080) == 0) {
+        i += sizeof block;
+        continue;
+      }
+    }
     if (static_cast<uint8_t>(bytes[i]) < 0x80) {
       ++i;
       continue;

@@ -5,28 +5,82 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/text.h"
 
 namespace vorkel {
+namespace {
+
+// Large enough that writing costs few system calls, small beside any cache worth streaming.
+constexpr size_t kWritePieceBytes = size_t{1} << 18;
+
+}  // namespace
 
 Result<std::string> read_cache_file(const std::string& cache_file) {
   return read_regular_text_file(cache_file, kMaxCacheFileBytes);
 }
 
-Status write_cache_file(const std::string& cache_file, std::string_view text) {
+bool CacheTextOutput::flush() {
+  if (!temporary_ || text.size() < kWritePieceBytes) return !write_error_;
+  return write_out();
+}
+
+bool CacheTextOutput::write_out() {
+  if (write_error_) {
+    text.clear();
+    return false;
+  }
+  if (!file_) {
+    // A stale temporary file, or a link planted there, goes first, so that the one written
+    // is new and this process's own.
+    if (::unlink(temporary_->c_str()) != 0 && errno != ENOENT) {
+      write_error_ = os_error_text(errno);
+      return false;
+    }
+    Result<OutputFile> file = OutputFile::open(*temporary_, WriteMode::CreateNew);
+    if (!file.ok()) {
+      write_error_ = file.error();
+      return false;
+    }
+    file_ = std::move(*file);
+  }
+  Status written = file_->write(text);
+  text.clear();
+  if (!written.ok()) write_error_ = written.error();
+  return written.ok();
+}
+
+Status write_cache_file(const std::string& cache_file,
+                        const std::function<Status(CacheTextOutput&)>& make_text) {
   std::string temporary = cache_file + ".tmp";
-  // A stale temporary file, or a link planted there, goes first, so that the one written is
-  // new and this process's own.
-  Status written = ::unlink(temporary.c_str()) == 0 || errno == ENOENT
-                       ? write_file_bytes(temporary, text, WriteMode::CreateNew)
-                       : Status(fail(os_error_text(errno)));
-  if (!written.ok())
-    return fail("could not write " + lossy_utf8(temporary) + ": " + written.error());
+  CacheTextOutput output(&temporary);
+  // A piece ends after the record that fills it, so it may run somewhat longer.
+  output.text.reserve(2 * kWritePieceBytes);
+  Status made = make_text(output);
+  if (!made.ok() && !output.write_error_) {
+    // Nothing of the text is worth keeping.
+    if (output.file_) {
+      output.file_.reset();
+      ::unlink(temporary.c_str());
+    }
+    return made;
+  }
+  if (output.write_out()) {
+    Status closed = output.file_->close();
+    if (!closed.ok()) output.write_error_ = closed.error();
+  }
+  if (output.write_error_)
+    return fail("could not write " + lossy_utf8(temporary) + ": " + *output.write_error_);
   if (std::rename(temporary.c_str(), cache_file.c_str()) != 0)
     return fail("could not replace " + lossy_utf8(cache_file) + ": " + os_error_text(errno));
   return {};
+}
+
+Status write_cache_file(const std::string& cache_file, std::string_view text) {
+  return write_cache_file(cache_file, [&](CacheTextOutput& output) {
+    output.text = text;
+    return Status();
+  });
 }
 
 }  // namespace vorkel

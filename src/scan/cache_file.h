@@ -3,12 +3,15 @@
 // The result cache's file on disk, apart from what it holds. It sits in a scanned tree,
 // where anything may have been put in its place or in its temporary file's, so it is read
 // only when it is a regular file of sane size and written only through a temporary file
-// created afresh. Whatever reads or writes the cache's text goes through these two.
+// created afresh. Whatever reads or writes the cache's text goes through these.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "base/result.h"
 
 namespace vorkel {
@@ -22,11 +25,43 @@ inline constexpr uint64_t kMaxCacheFileBytes = uint64_t{1} << 30;
 // waited on), or when it holds kMaxCacheFileBytes or more.
 Result<std::string> read_cache_file(const std::string& cache_file);
 
-// Replaces the cache file with `text` by a rename from the temporary file, the cache file's
-// name with ".tmp" appended. Whatever is at that name is removed first and the temporary
-// file is created exclusively, so no link planted there, symbolic or hard, is written
-// through. Fails with "could not write {}: {}" (the temporary file) or "could not replace
-// {}: {}" (the cache file); a failed rename leaves the temporary file behind.
+// Where the cache's text goes as it is made. The maker appends to `text` and calls `flush`
+// from time to time; a flush that finds a large piece waiting writes it to the temporary
+// file, which the first such write creates. So the whole text is never held at once, and a
+// maker that fails before the first write leaves the disk as it was. Default-constructed, it
+// writes nowhere and `text` keeps everything.
+class CacheTextOutput {
+ public:
+  CacheTextOutput() = default;
+
+  std::string text;
+
+  // False once a write has failed: the maker may stop, the rest goes nowhere.
+  bool flush();
+
+ private:
+  friend Status write_cache_file(const std::string& cache_file,
+                                 const std::function<Status(CacheTextOutput&)>& make_text);
+
+  explicit CacheTextOutput(const std::string* temporary) : temporary_(temporary) {}
+  bool write_out();
+
+  const std::string* temporary_ = nullptr;
+  std::optional<OutputFile> file_;
+  std::optional<std::string> write_error_;  // the OS error text of a failed write
+};
+
+// Replaces the cache file with the text that `make_text` makes, by a rename from the
+// temporary file, the cache file's name with ".tmp" appended. Whatever is at that name is
+// removed first and the temporary file is created exclusively, so no link planted there,
+// symbolic or hard, is written through. Fails with "could not write {}: {}" (the temporary
+// file) or "could not replace {}: {}" (the cache file); a failed rename leaves the temporary
+// file behind. When `make_text` fails, its error is returned as it is, the cache file is left
+// alone and a temporary file already begun is removed.
+Status write_cache_file(const std::string& cache_file,
+                        const std::function<Status(CacheTextOutput&)>& make_text);
+
+// The same with a text made beforehand.
 Status write_cache_file(const std::string& cache_file, std::string_view text);
 
 }  // namespace vorkel

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "query/python_parser.h"
@@ -18,27 +17,34 @@ namespace vorkel {
 namespace {
 
 // Takes the outcomes in file order: the first error ends the merge; each rule's fresh
-// findings are stored under its results key and every chosen rule's seen set gets the file
-// (when there is a cache); each file's findings are put in place order and appended, and its
-// hash goes into `scanned`, when given. Takes the outcomes over and drops them on return, so
-// they are not held while the cache is saved.
+// findings are stored under its results key and its cached ones confirmed, so the prune
+// keeps both (when there is a cache); each file's findings are put in place order and
+// appended, and its hash goes into `scanned`, when given. Each outcome is dropped as soon as
+// it is merged, so the outcomes and the total are not both held whole.
 Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileResult>> outcomes,
                                                   ResultCache* cache,
                                                   const std::vector<std::string>& results_keys,
-                                                  std::vector<std::set<std::string>>& seen,
                                                   ScannedHashes* scanned) {
+  // Reserved whole, so that the total is never copied while it grows: the most the merge
+  // can gather, up to the first error.
+  size_t total_size = 0;
+  for (const Result<CheckFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) break;
+    for (const RuleResults& record : outcome->results) total_size += record.findings.size();
+  }
   std::vector<Finding> total;
+  total.reserve(total_size);
+  std::vector<Finding> file_findings;
   for (Result<CheckFileResult>& outcome : outcomes) {
     if (!outcome.ok()) return std::move(outcome).take_error();
     CheckFileResult& file = *outcome;
-    std::vector<Finding> file_findings;
+    file_findings.clear();
     for (RuleResults& record : file.results) {
-      if (cache) {
-        seen[record.rule_index].insert(file.file_key);
-        if (record.fresh) {
-          store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
-                        record.findings);
-        }
+      if (cache && record.fresh) {
+        store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
+                      record.findings);
+      } else if (cache) {
+        confirm_results(*cache, file.file_key, results_keys[record.rule_index]);
       }
       append_findings(file_findings, record.findings);
     }
@@ -46,6 +52,7 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
     sort_findings(file_findings);
     record_scanned_hash(scanned, file_findings, file.hash);
     append_findings(total, file_findings);
+    outcome = CheckFileResult();
   }
   return total;
 }
@@ -167,7 +174,6 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
     results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
 
   std::optional<ResultCache> cache = load_run_cache(root, options, *files);
-  std::vector<std::set<std::string>> seen(rules->size());
   std::string base_directory = check_base_directory(root);
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
@@ -177,11 +183,10 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   std::vector<Result<CheckFileResult>> outcomes = parallel_check_files(**pool, *files, context);
 
   Result<std::vector<Finding>> total =
-      merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, seen,
-                           scanned);
+      merge_check_outcomes(std::move(outcomes), cache ? &*cache : nullptr, results_keys, scanned);
   if (!total.ok()) return total;
 
-  if (cache) prune_and_save_cache(*cache, results_keys, seen);
+  if (cache) prune_and_save_cache(*cache, results_keys);
   if (options.max_matches && total->size() >= *options.max_matches)
     total->resize(*options.max_matches);
   return total;

@@ -271,16 +271,18 @@ TEST_F(CheckRunTest, CachedFindingsArePerRuleAndPrunedPerRule) {
 
   ResultCache cache = load_cache(dir_);
   ASSERT_EQ(cache.data.files.size(), 2u);
-  CachedFile& a = cache.data.files.at("a.py");
-  EXPECT_EQ(a.results.size(), 2u);
-  ASSERT_TRUE(a.results.count(keys[1]));
+  const std::string hash = cache.data.files.at("a.py").hash;
+  EXPECT_EQ(cache.data.files.at("a.py").results.size(), 2u);
+  std::optional<std::vector<Finding>> planted = lookup_results(cache, "a.py", hash, keys[1]);
+  ASSERT_TRUE(planted);
   EXPECT_EQ(cache.data.files.at("tests/t.py").results.size(), 1u);
 
   // Plant a finding under no-eval's key, and stale entries: one for a rule that chooses no
   // file, one for a file that no longer exists.
-  a.results[keys[1]][0].line = 40;
-  a.results[keys[2]] = {};
-  cache.data.files["gone.py"] = CachedFile{a.hash, {{keys[0], {}}}};
+  (*planted)[0].line = 40;
+  store_results(cache, "a.py", hash, keys[1], *planted);
+  store_results(cache, "a.py", hash, keys[2], {});
+  store_results(cache, "gone.py", hash, keys[0], {});
   ASSERT_TRUE(save_cache(cache).ok());
 
   // Out of line order in the cache, in order in the result.
@@ -289,7 +291,7 @@ TEST_F(CheckRunTest, CachedFindingsArePerRuleAndPrunedPerRule) {
   EXPECT_EQ(found(config), warm);
   ResultCache pruned = load_cache(dir_);
   EXPECT_FALSE(pruned.data.files.count("gone.py"));
-  EXPECT_FALSE(pruned.data.files.at("a.py").results.count(keys[2]));
+  EXPECT_FALSE(lookup_results(pruned, "a.py", hash, keys[2]));
   EXPECT_EQ(pruned.data.files.at("a.py").results.size(), 2u);
 
   // A changed message is another key, so the planted finding is not used.
@@ -312,7 +314,7 @@ TEST_F(CheckRunTest, AFileChosenByNoRuleLosesItsCachedResults) {
   // An entry for b.py under the rule's key, as a run before the include was added left it.
   const CachedFile& a = cache.data.files.at("a.py");
   ASSERT_EQ(a.results.size(), 1u);
-  cache.data.files["b.py"] = CachedFile{"0", {{a.results.begin()->first, {}}}};
+  store_results(cache, "b.py", "0", cache.data.texts[a.results.front().key], {});
   ASSERT_TRUE(save_cache(cache).ok());
 
   EXPECT_EQ(found(config), std::vector<std::string>{"a.py:1:1 p"});

@@ -1,7 +1,7 @@
 #include "scan/find_run.h"
 
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "scan/match_file.h"
@@ -13,27 +13,33 @@ namespace vorkel {
 namespace {
 
 // Takes the outcomes in file order: the first error ends the merge; each file's findings are
-// stored under the results key (when there are a cache and a key; the file's key then goes
-// into `seen`) and appended; reaching `max_matches` cuts the total and stops, so later
+// stored under the results key (when there are a cache and a key), which confirms them for
+// the prune, and appended; reaching `max_matches` cuts the total and stops, so later
 // outcomes are never looked at. Each merged file's hash goes into `scanned`, when given.
-// Takes the outcomes over and drops them on return, so they are not held while the cache is
-// saved.
+// Each outcome is dropped as soon as it is merged, so the outcomes and the total are not
+// both held whole.
 Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResult>> outcomes,
                                                  ResultCache* cache,
                                                  const std::string* results_key,
-                                                 std::set<std::string>& seen,
                                                  std::optional<uint64_t> max_matches,
                                                  ScannedHashes* scanned) {
+  // Reserved whole, so that the total is never copied while it grows: the most the merge
+  // can gather, up to the first error.
+  uint64_t total_size = 0;
+  for (const Result<FindFileResult>& outcome : outcomes) {
+    if (!outcome.ok()) break;
+    total_size += outcome->findings.size();
+  }
   std::vector<Finding> total;
+  total.reserve(static_cast<size_t>(max_matches ? std::min(total_size, *max_matches) : total_size));
   for (Result<FindFileResult>& outcome : outcomes) {
     if (!outcome.ok()) return std::move(outcome).take_error();
     FindFileResult& file = *outcome;
-    if (cache && results_key) {
+    if (cache && results_key)
       store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
-      seen.insert(std::move(file.file_key));
-    }
     record_scanned_hash(scanned, file.findings, file.hash);
     append_findings(total, file.findings);
+    outcome = FindFileResult();
     if (max_matches && total.size() >= *max_matches) {
       total.resize(*max_matches);
       break;
@@ -97,13 +103,11 @@ Result<std::vector<Finding>> run_find(const std::string& root, const Query& quer
                       &info};
   std::vector<Result<FindFileResult>> outcomes = parallel_find_files(**pool, *files, context);
 
-  std::set<std::string> seen;
   Result<std::vector<Finding>> total =
       merge_find_outcomes(std::move(outcomes), cache ? &*cache : nullptr,
-                          results_key ? &*results_key : nullptr, seen, options.max_matches,
-                          scanned);
+                          results_key ? &*results_key : nullptr, options.max_matches, scanned);
   if (!total.ok()) return total;
-  if (cache && results_key) prune_and_save_cache(*cache, {&*results_key, 1}, {&seen, 1});
+  if (cache && results_key) prune_and_save_cache(*cache, {&*results_key, 1});
   return total;
 }
 

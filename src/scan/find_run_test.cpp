@@ -173,7 +173,8 @@ TEST_F(FindRunTest, CacheHitsChangesAndRoots) {
   // only sorted.
   ResultCache cache = load_cache(dir_);
   std::string key = find_results_key(*options.cache_identity, dir_, options);
-  std::vector<Finding>& stored = cache.data.files.at("a.py").results.at(key);
+  const std::string hash = cache.data.files.at("a.py").hash;
+  std::vector<Finding> stored = lookup_results(cache, "a.py", hash, key).value();
   ASSERT_EQ(stored.size(), 1u);
   Finding later = stored[0];
   later.line = 9;
@@ -181,6 +182,7 @@ TEST_F(FindRunTest, CacheHitsChangesAndRoots) {
   stored[0].line = 3;
   stored[0].text = "from the cache, first";
   stored.insert(stored.begin(), later);
+  store_results(cache, "a.py", hash, key, stored);
   ASSERT_TRUE(save_cache(cache).ok());
   // Written again with the same content: only the content decides.
   temp_.write("a.py", prints(1));
@@ -258,7 +260,15 @@ TEST_F(FindRunTest, CacheIsNeitherReadNorWrittenWhenOff) {
   // A stored finding is not taken either.
   ASSERT_EQ(found(cached_options()).size(), 1u);
   ResultCache cache = load_cache(dir_);
-  for (auto& [key, findings] : cache.data.files.at("a.py").results) findings.front().text = "stale";
+  const std::string hash = cache.data.files.at("a.py").hash;
+  std::vector<std::string> keys;
+  for (const CachedResults& results : cache.data.files.at("a.py").results)
+    keys.push_back(cache.data.texts[results.key]);
+  for (const std::string& key : keys) {
+    std::vector<Finding> findings = lookup_results(cache, "a.py", hash, key).value();
+    findings.front().text = "stale";
+    store_results(cache, "a.py", hash, key, findings);
+  }
   ASSERT_TRUE(save_cache(cache).ok());
   std::string saved = test_files::contents(cache_path());
   for (const Case& c : cases) {

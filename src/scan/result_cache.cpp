@@ -3,90 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
-#include "base/json_text.h"
 #include "base/text.h"
 #include "scan/cache_file.h"
-#include "scan/finding_json.h"
+#include "scan/cache_reader.h"
+#include "scan/cache_writer.h"
 #include "scan/path_components.h"
 
 namespace vorkel {
-namespace {
-
-constexpr std::string_view kCacheDataFields[] = {"version", "files"};
-constexpr std::string_view kCachedFileFields[] = {"hash", "results"};
-
-Status read_cached_file(const JsonNode& node, CachedFile& out) {
-  auto fields = record_fields(node, kCachedFileFields, "struct CachedFile");
-  if (!fields.ok()) return std::move(fields).take_error();
-  const JsonNode* hash = (*fields)[0];
-  const JsonNode* results = (*fields)[1];
-  if (!hash || !results) return fail("missing field in struct CachedFile");
-  if (hash->kind != JsonNode::Kind::String) return fail("invalid type for `hash`");
-  if (results->kind != JsonNode::Kind::Object) return fail("invalid type for `results`");
-  out.hash = hash->text;
-  for (const auto& [key, list] : results->members) {
-    if (list.kind != JsonNode::Kind::Array) return fail("invalid type for results `" + key + "`");
-    std::vector<Finding> findings;
-    findings.reserve(list.items.size());
-    for (const JsonNode& item : list.items) {
-      Result<Finding> finding = finding_from_json(item);
-      if (!finding.ok()) return std::move(finding).take_error();
-      findings.push_back(std::move(*finding));
-    }
-    out.results.insert_or_assign(key, std::move(findings));
-  }
-  return {};
-}
-
-}  // namespace
-
-Result<CacheData> decode_cache_data(std::string_view text) {
-  Result<JsonNode> document = parse_json_strict(text);
-  if (!document.ok()) return std::move(document).take_error();
-  auto fields = record_fields(*document, kCacheDataFields, "struct CacheData");
-  if (!fields.ok()) return std::move(fields).take_error();
-  const JsonNode* version = (*fields)[0];
-  const JsonNode* files = (*fields)[1];
-  if (!version || !files) return fail("missing field in struct CacheData");
-  if (version->kind != JsonNode::Kind::Unsigned ||
-      version->number > std::numeric_limits<uint32_t>::max())
-    return fail("invalid value for `version`");
-  if (files->kind != JsonNode::Kind::Object) return fail("invalid type for `files`");
-  CacheData data;
-  data.version = static_cast<uint32_t>(version->number);
-  for (const auto& [key, value] : files->members) {
-    CachedFile file;
-    Status status = read_cached_file(value, file);
-    if (!status.ok()) return std::move(status).take_error();
-    data.files.insert_or_assign(key, std::move(file));
-  }
-  return data;
-}
-
-Result<std::string> encode_cache_data(const CacheData& data) {
-  // Keys come from ordered maps, so they are unique and already in byte order.
-  JsonRecord files = record_object(data.files.size());
-  for (const auto& [key, file] : data.files) {
-    JsonRecord results = record_object(file.results.size());
-    for (const auto& [results_key, findings] : file.results) {
-      JsonRecord list = JsonRecord::array();
-      list.get_ref<JsonRecord::array_t&>().reserve(findings.size());
-      for (const Finding& finding : findings) list.push_back(finding_to_json(finding));
-      append_member(results, results_key, std::move(list));
-    }
-    JsonRecord entry = record_object(2);
-    append_member(entry, "hash", file.hash);
-    append_member(entry, "results", std::move(results));
-    append_member(files, key, std::move(entry));
-  }
-  JsonRecord document = record_object(2);
-  append_member(document, "version", data.version);
-  append_member(document, "files", std::move(files));
-  return json_text(document, JsonLayout::Pretty);
-}
 
 ResultCache load_cache(const std::string& path) {
   ResultCache cache;
@@ -132,38 +57,51 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
   if (cache.shared_keys.contains(file_key)) return std::nullopt;
   auto file = cache.data.files.find(file_key);
   if (file == cache.data.files.end() || file->second.hash != hash) return std::nullopt;
-  auto results = file->second.results.find(results_key);
-  if (results == file->second.results.end()) return std::nullopt;
-  return results->second;
+  std::optional<uint32_t> key = cache.data.texts.find(results_key);
+  if (!key) return std::nullopt;
+  std::optional<CachedListView> list = find_list(file->second, *key);
+  if (!list) return std::nullopt;
+  return expand_findings(cache.data.texts, *list);
 }
 
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
-                   const std::string& results_key, std::vector<Finding> findings) {
+                   const std::string& results_key, const std::vector<Finding>& findings) {
   if (cache.shared_keys.contains(file_key)) return;
   auto [file, added] = cache.data.files.try_emplace(file_key);
-  if (added || file->second.hash != hash) {
-    file->second.hash = hash;
-    file->second.results.clear();
-  }
-  file->second.results.insert_or_assign(results_key, std::move(findings));
+  if (added || file->second.hash != hash) file->second = CachedFile{hash, {}, {}, {}};
+  put_findings(cache.data.texts, file->second, results_key, findings);
 }
 
-void prune_cache(ResultCache& cache, std::string_view results_key,
-                 const std::set<std::string>& seen) {
+void confirm_results(ResultCache& cache, std::string_view file_key,
+                     std::string_view results_key) {
+  if (cache.shared_keys.contains(file_key)) return;
+  auto file = cache.data.files.find(file_key);
+  std::optional<uint32_t> key = cache.data.texts.find(results_key);
+  if (file == cache.data.files.end() || !key) return;
+  for (CachedResults& results : file->second.results) {
+    if (results.key == *key) results.confirmed = true;
+  }
+}
+
+void prune_cache(ResultCache& cache, std::string_view results_key) {
+  std::optional<uint32_t> key = cache.data.texts.find(results_key);
   auto& files = cache.data.files;
   for (auto file = files.begin(); file != files.end();) {
-    if (!seen.contains(file->first) || cache.shared_keys.contains(file->first)) {
-      auto results = file->second.results.find(results_key);
-      if (results != file->second.results.end()) file->second.results.erase(results);
+    // Results under a shared key are never confirmed.
+    if (key) {
+      std::optional<CachedListView> list = find_list(file->second, *key);
+      if (list && !list->confirmed) remove_list(file->second, *key);
     }
     file = file->second.results.empty() ? files.erase(file) : std::next(file);
   }
 }
 
 Status save_cache(const ResultCache& cache) {
-  Result<std::string> text = encode_cache_data(cache.data);
-  if (!text.ok()) return fail("could not encode cache: " + text.error());
-  return write_cache_file(cache.cache_file, *text);
+  return write_cache_file(cache.cache_file, [&](CacheTextOutput& output) -> Status {
+    Status written = write_cache_text(cache.data, output);
+    if (!written.ok()) return fail("could not encode cache: " + written.error());
+    return {};
+  });
 }
 
 }  // namespace vorkel

@@ -4,37 +4,20 @@
 // per results key (one request), the findings that request produced. Loaded once before the
 // parallel work, read by the workers, updated, pruned and saved on the main thread.
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/json_read.h"
 #include "base/result.h"
+#include "scan/cache_data.h"
 #include "scan/finding.h"
 
 namespace vorkel {
 
-inline constexpr uint32_t kCacheVersion = 3;
 inline constexpr std::string_view kCacheFileName = ".vorkel-cache.json";
-
-struct CachedFile {
-  std::string hash;  // content hash of the file's text the results hold for
-  std::map<std::string, std::vector<Finding>, std::less<>> results;  // by results key
-
-  bool operator==(const CachedFile&) const = default;
-};
-
-struct CacheData {
-  uint32_t version = kCacheVersion;
-  std::map<std::string, CachedFile, std::less<>> files;  // by file key
-
-  bool operator==(const CacheData&) const = default;
-};
 
 // Paths are raw bytes, as the file discovery hands them over.
 struct ResultCache {
@@ -68,24 +51,24 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view hash,
                                                    std::string_view results_key);
 
-// Stores findings under the results key; does nothing under a shared key. A changed hash
-// first drops every request's results for the file.
+// Stores a copy of the findings under the results key, confirmed for this run's prune; does
+// nothing under a shared key. A changed hash first drops every request's results for the file.
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
-                   const std::string& results_key, std::vector<Finding> findings);
+                   const std::string& results_key, const std::vector<Finding>& findings);
 
-// Removes `results_key` from every file not in `seen` and from every shared key, then every
-// entry left without results.
-void prune_cache(ResultCache& cache, std::string_view results_key,
-                 const std::set<std::string>& seen);
+// Confirms the file's results under the key (a lookup found them still good), so that this
+// run's prune keeps them; the run's merge does it on the main thread. Nothing when the file
+// holds no such results or its key is shared.
+void confirm_results(ResultCache& cache, std::string_view file_key,
+                     std::string_view results_key);
 
-// Writes the pretty JSON through the temporary file (write_cache_file), so a failed save
-// never leaves a half-written cache in place.
+// Removes the results under `results_key` that this run did not confirm (never those under
+// a shared key) from every file; then every entry left without results.
+void prune_cache(ResultCache& cache, std::string_view results_key);
+
+// Writes the pretty JSON through the temporary file (write_cache_file), piece by piece, so a
+// failed save never leaves a half-written cache in place. A text that is not UTF-8 fails
+// with "could not encode cache: {}".
 Status save_cache(const ResultCache& cache);
-
-// The document as it is saved and read; exposed for the cache's tests. Decoding accepts
-// records as objects (members in any order, unknown ones skipped, each named one exactly
-// once) or as arrays of their values; within the maps a repeated key keeps its last value.
-Result<std::string> encode_cache_data(const CacheData& data);
-Result<CacheData> decode_cache_data(std::string_view text);
 
 }  // namespace vorkel

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 
 #include "base/content_hash.h"
+#include "base/json_text.h"
+#include "scan/finding_json.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -34,6 +38,14 @@ Finding finding(std::string path, uint64_t line, std::string text,
   f.text = std::move(text);
   f.rule_id = std::move(rule_id);
   return f;
+}
+
+// The results keys that a file's entry holds, in order.
+std::vector<std::string> results_keys(const ResultCache& cache, const std::string& file_key) {
+  std::vector<std::string> keys;
+  for (const CachedResults& results : cache.data.files.at(file_key).results)
+    keys.push_back(cache.data.texts[results.key]);
+  return keys;
 }
 
 const char kSavedCache[] =
@@ -222,31 +234,48 @@ TEST_F(ResultCacheTest, StoreLookupAndHashChange) {
   EXPECT_EQ(cache.data.files.at("a.py").results.size(), 1u);
 }
 
-TEST_F(ResultCacheTest, PruneRemovesOnlyTheRequestsUnseenEntries) {
-  ResultCache cache = load_cache(dir_);
-  store_results(cache, "seen.py", "h", "find|q", {});
-  store_results(cache, "gone.py", "h", "find|q", {});
-  store_results(cache, "shared.py", "h", "find|q", {});
-  store_results(cache, "shared.py", "h", "check|r", {});
-  store_results(cache, "other.py", "h", "check|r", {});
+// What earlier runs stored is kept only where this run confirms it, by a store or a hit.
+TEST_F(ResultCacheTest, PruneRemovesOnlyTheRequestsUnconfirmedEntries) {
+  ResultCache earlier = load_cache(dir_);
+  store_results(earlier, "seen.py", "h", "find|q", {});
+  store_results(earlier, "gone.py", "h", "find|q", {});
+  store_results(earlier, "shared.py", "h", "find|q", {});
+  store_results(earlier, "shared.py", "h", "check|r", {});
+  store_results(earlier, "other.py", "h", "check|r", {});
+  ASSERT_TRUE(save_cache(earlier).ok());
 
-  prune_cache(cache, "find|q", {"seen.py"});
+  ResultCache cache = load_cache(dir_);
+  confirm_results(cache, "seen.py", "find|q");
+  // Storing another list rebuilds the entry; the confirmation stays with its list.
+  store_results(cache, "seen.py", "h", "check|s", {});
+  confirm_results(cache, "other.py", "find|q");  // holds no such results: nothing to keep
+  store_results(cache, "new.py", "h", "find|q", {});
+  prune_cache(cache, "find|q");
   std::vector<std::string> keys;
   for (const auto& [key, file] : cache.data.files) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"other.py", "seen.py", "shared.py"}));
-  EXPECT_TRUE(lookup_results(cache, "seen.py", "h", "find|q").has_value());
+  EXPECT_EQ(keys, (std::vector<std::string>{"new.py", "other.py", "seen.py", "shared.py"}));
+  EXPECT_EQ(results_keys(cache, "seen.py"), (std::vector<std::string>{"check|s", "find|q"}));
+  EXPECT_TRUE(lookup_results(cache, "new.py", "h", "find|q").has_value());
   EXPECT_FALSE(lookup_results(cache, "shared.py", "h", "find|q").has_value());
   EXPECT_TRUE(lookup_results(cache, "shared.py", "h", "check|r").has_value());
   EXPECT_TRUE(lookup_results(cache, "other.py", "h", "check|r").has_value());
 
-  // An entry already without results goes even when it was seen.
+  // An entry already without results goes even when it was confirmed.
   cache.data.files["empty.py"].hash = "h";
-  prune_cache(cache, "check|r", {"empty.py", "shared.py", "other.py"});
+  confirm_results(cache, "empty.py", "check|r");
+  confirm_results(cache, "shared.py", "check|r");
+  prune_cache(cache, "check|r");
   EXPECT_EQ(cache.data.files.count("empty.py"), 0u);
-  prune_cache(cache, "check|r", {});
+  EXPECT_EQ(results_keys(cache, "shared.py"), std::vector<std::string>{"check|r"});
+  EXPECT_FALSE(lookup_results(cache, "other.py", "h", "check|r").has_value());
+
+  // Confirmations last for the run that made them: the next one starts with none.
+  ASSERT_TRUE(save_cache(cache).ok());
+  ResultCache next = load_cache(dir_);
+  prune_cache(next, "check|r");
   keys.clear();
-  for (const auto& [key, file] : cache.data.files) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"seen.py"}));
+  for (const auto& [key, file] : next.data.files) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"new.py", "seen.py"}));
 }
 
 TEST(CacheFileKey, StripsTheRootComponentWise) {
@@ -306,6 +335,90 @@ TEST_F(ResultCacheTest, SaveFailures) {
   EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
 }
 
+// A cache larger than one piece of the written text, as a run over a large tree leaves it:
+// many files under many results keys; findings with escaped and non-ASCII text, with all,
+// some or none of the rule fields; one list holding another path. Saved, it is byte for byte
+// what json_text writes for the same document built as a tree; loaded, it is the same.
+TEST_F(ResultCacheTest, LargeCacheIsWrittenAsJsonTextWritesItAndReadBack) {
+  using Results = std::map<std::string, std::vector<Finding>>;
+  std::map<std::string, std::pair<std::string, Results>> expected;
+  ResultCache cache = load_cache(dir_);
+  std::mt19937 random(7);
+  const std::string texts[] = {"print(\"caf\xc3\xa9\")", "x\t\x01\\ \"y\"", "",
+                               std::string(300, 'w'), "\xf0\x9f\x98\x80 emoji"};
+  for (int i = 0; i < 800; ++i) {
+    std::string key =
+        "pkg" + std::to_string(i % 37) + "/m\xc3\xb6" "dule_" + std::to_string(i) + ".py";
+    std::string hash = content_hash(key);
+    for (int r = 0; r < 12; ++r) {
+      if (random() % 4 == 0) continue;
+      std::string results_key = "resolver-v1|check|rule-" + std::to_string(r) + "|\"q\"|\xc3\xa9";
+      std::vector<Finding> list;
+      for (unsigned k = random() % 5; k > 0; --k) {
+        Finding f = finding("src/" + key, random() % 2000, texts[random() % std::size(texts)]);
+        f.column = random() % 80 + 1;
+        if (r % 3 != 0) f.rule_id = "rule-" + std::to_string(r);
+        if (r % 3 == 1) f.message = "m\xc3\xa9ssage " + std::to_string(r);
+        if (r % 3 == 1 || r == 3) f.severity = r % 2 ? "warning" : "error";
+        if (i % 100 == 0 && k == 1) f.path = "elsewhere.py";
+        list.push_back(std::move(f));
+      }
+      store_results(cache, key, hash, results_key, list);
+      expected[key].first = hash;
+      expected[key].second[results_key] = list;
+    }
+  }
+  ASSERT_TRUE(save_cache(cache).ok());
+
+  JsonRecord files = JsonRecord::object();
+  for (const auto& [key, file] : expected) {
+    JsonRecord results = JsonRecord::object();
+    for (const auto& [results_key, list] : file.second) {
+      JsonRecord findings = JsonRecord::array();
+      for (const Finding& f : list) findings.push_back(finding_to_json(f));
+      append_member(results, results_key, findings);
+    }
+    JsonRecord entry = JsonRecord::object();
+    append_member(entry, "hash", file.first);
+    append_member(entry, "results", results);
+    append_member(files, key, entry);
+  }
+  JsonRecord document = JsonRecord::object();
+  append_member(document, "version", 3u);
+  append_member(document, "files", files);
+  std::string saved = test_files::contents(cache_path());
+  ASSERT_GT(saved.size(), 1u << 20);
+  EXPECT_TRUE(saved == *json_text(document, JsonLayout::Pretty));
+
+  ResultCache loaded = load_cache(dir_);
+  EXPECT_EQ(loaded.data, cache.data);
+  ASSERT_EQ(loaded.data.files.size(), expected.size());
+  for (const auto& [key, file] : expected) {
+    for (const auto& [results_key, list] : file.second)
+      EXPECT_EQ(lookup_results(loaded, key, file.first, results_key), list) << key;
+  }
+}
+
+// A text refused after the first pieces were written: the temporary file goes, the cache
+// file stays as it was.
+TEST_F(ResultCacheTest, LateEncodingFailureLeavesTheCacheFileAlone) {
+  write_cache(kSavedCache);
+  for (const std::string& bad_key : {std::string("zz.py"), std::string("zz.py\xc3")}) {
+    ResultCache cache = load_cache(dir_);
+    for (int i = 0; i < 20000; ++i)
+      store_results(cache, "f" + std::to_string(i), "h", "k", {finding("p.py", 1, "text")});
+    store_results(cache, bad_key, "h", "k", {finding("p.py", 1, "bad \xff")});
+    Status status = save_cache(cache);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(),
+              bad_key == "zz.py"
+                  ? "could not encode cache: invalid UTF-8 byte at index 4: 0xFF"
+                  : "could not encode cache: incomplete UTF-8 string; last byte: 0xC3");
+    EXPECT_EQ(test_files::contents(cache_path()), kSavedCache);
+    EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
+  }
+}
+
 // Whatever sits at the temporary file's name is replaced, never written through: the save
 // succeeds, the cache file holds the cache, and a linked file keeps its own text.
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
@@ -348,19 +461,25 @@ TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
   }
 }
 
-// Two files that map to one key: nothing is looked up or stored under it, and the prune takes
-// this request's results off it even though the files were seen.
-TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
-  ResultCache cache;
-  cache.root = "src";
-  mark_shared_keys(cache, {"src/a.py", "src/back/slash.py", "src/back\\slash.py", "src/\xfe.py",
-                           "src/\xff.py", "src/\xef\xbf\xbd\xef\xbf\xbd.py", "src/odd\\.py"});
+// Two files that map to one key: nothing is looked up, stored or confirmed under it, so the
+// prune takes this request's results off it.
+TEST_F(ResultCacheTest, SharedKeysAreNeitherReadNorWrittenAndArePruned) {
+  // What an earlier run left under the keys.
+  const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
+  ResultCache earlier = load_cache(dir_);
+  store_results(earlier, "back/slash.py", "h", "find|q", stored);
+  store_results(earlier, "back/slash.py", "h", "check|r", {});
+  store_results(earlier, "a.py", "h", "find|q", stored);
+  ASSERT_TRUE(save_cache(earlier).ok());
+
+  ResultCache cache = load_cache(dir_);
+  const std::string src = dir_ + "/";
+  mark_shared_keys(cache, {src + "a.py", src + "back/slash.py", src + "back\\slash.py",
+                           src + "\xfe.py", src + "\xff.py", src + "\xef\xbf\xbd\xef\xbf\xbd.py",
+                           src + "odd\\.py"});
   EXPECT_EQ(cache.shared_keys,
             (std::set<std::string, std::less<>>{"back/slash.py", "\xef\xbf\xbd.py"}));
 
-  const std::vector<Finding> stored = {finding("src/back/slash.py", 1, "f()")};
-  cache.data.files["back/slash.py"] = CachedFile{"h", {{"find|q", stored}, {"check|r", {}}}};
-  cache.data.files["a.py"] = CachedFile{"h", {{"find|q", stored}}};
   EXPECT_EQ(lookup_results(cache, "back/slash.py", "h", "find|q"), std::nullopt);
   EXPECT_EQ(lookup_results(cache, "a.py", "h", "find|q"), stored);
 
@@ -369,11 +488,13 @@ TEST(SharedKeys, AreNeitherReadNorWrittenAndArePruned) {
   EXPECT_EQ(cache.data.files.at("back/slash.py").hash, "h");
   EXPECT_EQ(cache.data.files.count("\xef\xbf\xbd.py"), 0u);
 
-  prune_cache(cache, "find|q", {"a.py", "back/slash.py"});
-  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("find|q"), 0u);
-  EXPECT_EQ(cache.data.files.at("back/slash.py").results.count("check|r"), 1u);
-  EXPECT_EQ(cache.data.files.at("a.py").results.count("find|q"), 1u);
-  prune_cache(cache, "check|r", {"back/slash.py"});
+  confirm_results(cache, "a.py", "find|q");
+  confirm_results(cache, "back/slash.py", "find|q");
+  prune_cache(cache, "find|q");
+  EXPECT_EQ(results_keys(cache, "back/slash.py"), std::vector<std::string>{"check|r"});
+  EXPECT_EQ(results_keys(cache, "a.py"), std::vector<std::string>{"find|q"});
+  confirm_results(cache, "back/slash.py", "check|r");
+  prune_cache(cache, "check|r");
   EXPECT_EQ(cache.data.files.count("back/slash.py"), 0u);
 
   // Keys are relative to the root, so a backslash in the root itself shares nothing.

@@ -52,9 +52,8 @@ void append_findings(std::vector<Finding>& to, std::vector<Finding>& from) {
   to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
-void prune_and_save_cache(ResultCache& cache, std::span<const std::string> results_keys,
-                          std::span<const std::set<std::string>> seen) {
-  for (size_t i = 0; i < results_keys.size(); ++i) prune_cache(cache, results_keys[i], seen[i]);
+void prune_and_save_cache(ResultCache& cache, std::span<const std::string> results_keys) {
+  for (const std::string& results_key : results_keys) prune_cache(cache, results_key);
   (void)save_cache(cache);
 }
 

@@ -5,7 +5,6 @@
 // findings and saving the cache.
 
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,10 +60,8 @@ void record_scanned_hash(ScannedHashes* scanned, const std::vector<Finding>& fin
 // Moves every finding of `from` to the end of `to`.
 void append_findings(std::vector<Finding>& to, std::vector<Finding>& from);
 
-// Prunes each results key's entries of files not in its seen set (the two lists are
-// parallel), then saves the cache. The findings stand whether or not the cache could be
-// written, so a failed save is ignored.
-void prune_and_save_cache(ResultCache& cache, std::span<const std::string> results_keys,
-                          std::span<const std::set<std::string>> seen);
+// Prunes each results key's entries that the run did not confirm, then saves the cache. The
+// findings stand whether or not the cache could be written, so a failed save is ignored.
+void prune_and_save_cache(ResultCache& cache, std::span<const std::string> results_keys);
 
 }  // namespace vorkel
