@@ -19,11 +19,11 @@
 #include "base/file_io.h"
 #include "bench_corpus.h"
 #include "query/match.h"
-#include "query/python_parser.h"
 #include "query/query.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/resolve_name.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_parser.h"
+#include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 namespace {

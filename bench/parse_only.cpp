@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/path_components.h"
 #include "base/text.h"
-#include "query/python_parser.h"
+#include "query/syntax/python_parser.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
-#include "scan/path_components.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "query/match.h"
-#include "query/python_parser.h"
 #include "query/query.h"
 #include "query/resolver/build_scopes.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_parser.h"
+#include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 namespace {

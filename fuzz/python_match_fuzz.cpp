@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "findings/collect_findings.h"
+#include "findings/match_file.h"
 #include "fuzz_input.h"
 #include "query/query.h"
-#include "scan/collect_findings.h"
-#include "scan/match_file.h"
 
 namespace {
 

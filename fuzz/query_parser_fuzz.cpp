@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/text.h"
+#include "findings/match_file.h"
 #include "fuzz_input.h"
 #include "query/query.h"
 #include "query/query_debug.h"
-#include "scan/match_file.h"
 
 namespace {
 

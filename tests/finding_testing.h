@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/string_map.h"
-#include "scan/finding.h"
+#include "findings/finding.h"
 
 namespace vorkel::finding_testing {
 

@@ -13,11 +13,11 @@
 
 #include "base/string_map.h"
 #include "query/match.h"
-#include "query/python_parser.h"
 #include "query/query.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/scope_table.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_parser.h"
+#include "query/syntax/syntax_walk.h"
 #include "query/value_match.h"
 
 namespace vorkel::match_testing {

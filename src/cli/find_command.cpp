@@ -7,13 +7,13 @@
 #include "base/string_map.h"
 #include "base/text.h"
 #include "cli/search_options.h"
+#include "findings/scanned_hashes.h"
 #include "query/query.h"
 #include "report/report.h"
 #include "rewrite/find_replacements.h"
 #include "rules/rule_config.h"
 #include "scan/find_run.h"
 #include "scan/scan_options.h"
-#include "scan/scanned_hashes.h"
 
 namespace vorkel {
 namespace {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "query/match.h"
-#include "query/python_grammar.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_grammar.h"
+#include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "query/match.h"
 #include "match_testing.h"
+#include "query/match.h"
 #include "small_stack.h"
 
 namespace vorkel {

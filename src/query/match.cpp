@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "query/condition.h"
-#include "query/python_grammar.h"
 #include "query/resolver/resolve_name.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_grammar.h"
+#include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/regex.h"
 #include "base/result.h"
 #include "base/string_map.h"
-#include "query/regex.h"
 
 namespace vorkel {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "query/python_grammar.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_grammar.h"
+#include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 namespace {

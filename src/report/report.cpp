@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/json_text.h"
+#include "findings/finding_json.h"
 #include "report/sarif_report.h"
-#include "scan/finding_json.h"
 
 namespace vorkel {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "findings/finding.h"
 #include "report/output_format.h"
-#include "scan/finding.h"
 
 namespace vorkel {
 

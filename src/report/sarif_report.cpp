@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/content_hash.h"
+#include "base/path_components.h"
 #include "base/program_version.h"
 #include "base/text.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "base/json_text.h"
 #include "base/result.h"
-#include "scan/finding.h"
+#include "findings/finding.h"
 
 namespace vorkel {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "scan/path_components.h"
+#include "base/path_components.h"
 
 namespace vorkel {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "findings/scanned_hashes.h"
 #include "rewrite/file_edit.h"
-#include "scan/scanned_hashes.h"
 
 namespace vorkel {
 

@@ -6,7 +6,7 @@
 #include "base/file_io.h"
 #include "base/file_replace.h"
 #include "base/text.h"
-#include "query/python_parser.h"
+#include "query/syntax/python_parser.h"
 
 namespace vorkel {
 namespace {

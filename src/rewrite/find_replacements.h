@@ -8,9 +8,9 @@
 
 #include "base/result.h"
 #include "base/string_map.h"
+#include "findings/finding.h"
 #include "rewrite/edits_by_file.h"
 #include "rules/rule_config.h"
-#include "scan/finding.h"
 
 namespace vorkel {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "findings/scanned_hashes.h"
 #include "rules/compile_rule.h"
 #include "scan/check_run.h"
-#include "scan/scanned_hashes.h"
 
 namespace vorkel {
 

@@ -9,10 +9,10 @@
 
 #include "base/result.h"
 #include "base/string_map.h"
+#include "findings/finding.h"
 #include "rewrite/find_replacements.h"
 #include "rules/compiled_rule.h"
 #include "rules/rule_config.h"
-#include "scan/finding.h"
 #include "scan/scan_options.h"
 
 namespace vorkel {

@@ -7,10 +7,10 @@
 
 #include "base/file_io.h"
 #include "base/os_error.h"
+#include "base/path_components.h"
 #include "base/text.h"
 #include "rules/config_reader.h"
 #include "rules/config_validation.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 

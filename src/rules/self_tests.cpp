@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "query/python_parser.h"
+#include "findings/match_file.h"
+#include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
-#include "scan/match_file.h"
 
 namespace vorkel {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/text_table.h"
-#include "scan/finding.h"
+#include "findings/finding.h"
 
 namespace vorkel {
 

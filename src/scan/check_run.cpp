@@ -7,10 +7,11 @@
 #include <optional>
 #include <utility>
 
-#include "query/python_parser.h"
+#include "base/path_components.h"
+#include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
-#include "scan/path_components.h"
 #include "scan/results_key.h"
+#include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
 
 namespace vorkel {
@@ -81,7 +82,7 @@ std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices
   for (size_t index : indices) {
     const CompiledRule& compiled = rules[index];
     const Rule& rule = *compiled.rule;
-    selected.push_back(SelectedRule{&compiled, RuleInfo{rule.id, rule.message, rule.severity}});
+    selected.push_back(SelectedRule{&compiled.query, RuleInfo{rule.id, rule.message, rule.severity}});
   }
   return selected;
 }

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "base/result.h"
-#include "query/python_parser.h"
+#include "findings/finding.h"
+#include "findings/match_file.h"
+#include "findings/scanned_hashes.h"
+#include "query/syntax/python_parser.h"
 #include "rules/compiled_rule.h"
 #include "rules/rule_config.h"
 #include "scan/file_selector.h"
-#include "scan/finding.h"
-#include "scan/match_file.h"
 #include "scan/result_cache.h"
 #include "scan/scan_options.h"
-#include "scan/scanned_hashes.h"
 #include "scan/worker_pool.h"
 
 namespace vorkel {

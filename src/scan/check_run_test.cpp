@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "base/content_hash.h"
-#include "query/python_parser.h"
+#include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
 #include "scan/results_key.h"
+#include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
 #include "temp_dir.h"
 
@@ -451,7 +452,7 @@ TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {
 
   std::vector<SelectedRule> infos = selected_rule_infos({2, 0}, *compiled);
   ASSERT_EQ(infos.size(), 2u);
-  EXPECT_EQ(infos[0].compiled, &(*compiled)[2]);
+  EXPECT_EQ(infos[0].query, &(*compiled)[2].query);
   EXPECT_EQ(infos[0].info.id, "c");
   EXPECT_EQ(infos[1].info.message, "avoid a");
   EXPECT_EQ(infos[1].info.severity, "warning");

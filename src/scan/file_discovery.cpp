@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "base/os_error.h"
+#include "base/path_components.h"
 #include "base/text.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/regex.h"
 #include "base/result.h"
-#include "query/regex.h"
 
 namespace vorkel {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/path_components.h"
 #include "scan/file_selector.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 namespace {

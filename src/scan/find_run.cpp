@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "scan/match_file.h"
+#include "findings/match_file.h"
 #include "scan/results_key.h"
 #include "scan/run_steps.h"
 

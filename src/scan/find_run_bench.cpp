@@ -13,11 +13,11 @@
 
 #include "base/file_io.h"
 #include "bench_corpus.h"
-#include "query/python_parser.h"
+#include "findings/match_file.h"
+#include "query/syntax/python_parser.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
 #include "scan/find_run.h"
-#include "scan/match_file.h"
 
 namespace vorkel {
 namespace {

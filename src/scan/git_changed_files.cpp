@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/child_process.h"
 #include "base/os_error.h"
+#include "base/path_components.h"
 #include "base/text.h"
-#include "scan/child_process.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "scan/child_process.h"
+#include "base/child_process.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
 #include "temp_dir.h"

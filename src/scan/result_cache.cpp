@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/path_components.h"
 #include "base/text.h"
 #include "scan/cache_file.h"
 #include "scan/cache_reader.h"
 #include "scan/cache_writer.h"
-#include "scan/path_components.h"
 
 namespace vorkel {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "findings/finding.h"
 #include "scan/cache_data.h"
-#include "scan/finding.h"
 
 namespace vorkel {
 

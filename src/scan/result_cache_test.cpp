@@ -12,7 +12,7 @@
 
 #include "base/content_hash.h"
 #include "base/json_text.h"
-#include "scan/finding_json.h"
+#include "findings/finding_json.h"
 #include "temp_dir.h"
 
 namespace vorkel {

@@ -2,7 +2,7 @@
 
 #include "base/string_map.h"
 #include "base/text.h"
-#include "query/python_parser.h"
+#include "query/syntax/python_parser.h"
 
 namespace vorkel {
 namespace {

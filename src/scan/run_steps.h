@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/result.h"
-#include "query/python_parser.h"
-#include "scan/finding.h"
+#include "findings/finding.h"
+#include "findings/scanned_hashes.h"
+#include "query/syntax/python_parser.h"
 #include "scan/result_cache.h"
-#include "scan/scanned_hashes.h"
 #include "scan/scan_options.h"
 #include "scan/worker_pool.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "query/python_grammar.h"
+#include "query/syntax/python_grammar.h"
 
 namespace vorkel {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "query/python_parser.h"
 #include "query/resolver/resolve_name.h"
+#include "query/syntax/python_parser.h"
 #include "small_stack.h"
 
 namespace vorkel {

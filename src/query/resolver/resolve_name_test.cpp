@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "query/python_parser.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/linear_resolver_internal.h"
-#include "query/syntax_walk.h"
+#include "query/syntax/python_parser.h"
+#include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 

@@ -1,0 +1,188 @@
+#include "base/regex.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include <re2/set.h>
+
+#include "base/regex_boundary.h"
+#include "base/regex_budget.h"
+#include "base/regex_syntax.h"
+
+namespace vorkel {
+namespace {
+
+// RE2 grants the compiled program two thirds of max_mem.
+constexpr int64_t kMaxMem = static_cast<int64_t>(kRegexSizeLimit) * 3 / 2;
+// The rewrite for marked text makes a program a few times larger than the pattern's own,
+// which alone is held to the size limit.
+constexpr int64_t kMarkedMaxMem = kMaxMem * 8;
+
+size_t count_chars(std::string_view text) {
+  size_t count = 0;
+  int32_t i = 0, length = static_cast<int32_t>(text.size());
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(text.data(), i, length, c);
+    (void)c;
+    ++count;
+  }
+  return count;
+}
+
+// A repetition fragment such as "{1001}" or "{2,5000}" whose first count is over RE2's limit.
+bool count_too_large(std::string_view fragment) {
+  if (fragment.size() < 2) return false;
+  uint64_t count = 0;
+  const char* last = fragment.data() + fragment.size();
+  auto [end, error] = std::from_chars(fragment.data() + 1, last, count);
+  (void)end;
+  return error == std::errc::result_out_of_range || (error == std::errc() && count > 1000);
+}
+
+// Where in the source pattern RE2's complaint points. RE2 names the faulty fragment of the
+// text it was given, which is the rewritten pattern, so the fragment is looked up there at
+// the start of a source construct and mapped back through the translation's segments.
+std::pair<size_t, size_t> error_span(std::string_view source, const RegexTranslation& t,
+                                     const RE2& regex) {
+  switch (regex.error_code()) {
+    case RE2::ErrorMissingParen:
+      if (!t.open_groups.empty()) return {t.open_groups.back(), t.open_groups.back() + 1};
+      break;
+    case RE2::ErrorUnexpectedParen:
+      if (t.stray_close) return {*t.stray_close, *t.stray_close + 1};
+      break;
+    case RE2::ErrorTrailingBackslash:
+      if (!source.empty()) return {source.size() - 1, source.size()};
+      break;
+    default:
+      break;
+  }
+  const std::string& fragment = regex.error_arg();
+  if (fragment.empty()) return {0, source.size()};
+  // The same fragment may occur earlier in a valid place: a range outside a class, or a
+  // repetition whose count is fine alone but too large around another repetition.
+  auto preferred = [&](const RegexTranslation::Segment& segment) {
+    switch (regex.error_code()) {
+      case RE2::ErrorBadCharRange:
+        return segment.in_class || fragment[0] == '\\';
+      case RE2::ErrorRepeatSize:
+        return count_too_large(fragment) ||
+               (segment.out_begin > 0 && t.pattern[segment.out_begin - 1] == ')');
+      default:
+        return true;
+    }
+  };
+  std::optional<size_t> chosen;
+  for (size_t k = 0; k < t.segments.size(); ++k) {
+    if (t.pattern.compare(t.segments[k].out_begin, fragment.size(), fragment) != 0) continue;
+    if (!chosen) chosen = k;
+    if (preferred(t.segments[k])) {
+      chosen = k;
+      break;
+    }
+  }
+  if (chosen) {
+    size_t last = t.segments[*chosen].out_begin + fragment.size() - 1;
+    size_t m = *chosen;
+    while (m + 1 < t.segments.size() && t.segments[m + 1].out_begin <= last) ++m;
+    return {t.segments[*chosen].source_begin, t.segments[m].source_end};
+  }
+  return {0, source.size()};
+}
+
+// RE2's error text is "description: fragment"; the carets stand in for the fragment.
+std::string error_description(const RE2& regex) {
+  std::string text = regex.error();
+  std::string suffix = ": " + regex.error_arg();
+  if (!regex.error_arg().empty() && text.size() > suffix.size() &&
+      text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    text.resize(text.size() - suffix.size());
+  }
+  return text;
+}
+
+RE2::Options engine_options() {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(kMaxMem);
+  return options;
+}
+
+std::string size_limit_error() {
+  return "Compiled regex exceeds size limit of " + std::to_string(kRegexSizeLimit) + " bytes.";
+}
+
+// Whether RE2 would give up walking the pattern's parse tree, and write to standard error
+// doing so. Such a pattern fails as too large, unless it does not parse at all: that is
+// asked of RE2's parser alone (through a set, which parses without walking), for the error
+// to stay RE2's own.
+bool exceeds_walk_budget(const std::string& pattern, const RE2::Options& options) {
+  RegexTreeBound bound = bound_regex_tree(pattern);
+  // This walk happens while parsing, so the question cannot be asked of RE2.
+  if (bound.counted_repeat > kRegexWalkBudget) return true;
+  if (bound.nodes <= kRegexWalkBudget) return false;
+  RE2::Set set(options, RE2::UNANCHORED);
+  return set.Add(pattern, nullptr) >= 0;
+}
+
+}  // namespace
+
+std::string regex_parse_error(std::string_view pattern, size_t begin, size_t end,
+                              std::string_view description) {
+  begin = std::min(begin, pattern.size());
+  end = std::min(std::max(end, begin), pattern.size());
+  size_t indent = count_chars(pattern.substr(0, begin));
+  size_t width = std::max<size_t>(1, count_chars(pattern.substr(begin, end - begin)));
+  std::string out = "regex parse error:\n    ";
+  out += pattern;
+  out += "\n    ";
+  out.append(indent, ' ');
+  out.append(width, '^');
+  out += "\nerror: ";
+  out += description;
+  return out;
+}
+
+Result<Regex> compile_regex(std::string_view pattern) {
+  RegexTranslation translation = translate_regex(pattern);
+  if (translation.error) {
+    const RegexSyntaxError& e = *translation.error;
+    return fail(regex_parse_error(pattern, e.begin, e.end, e.description));
+  }
+  RE2::Options options = engine_options();
+  if (exceeds_walk_budget(translation.pattern, options)) return fail(size_limit_error());
+  auto regex = std::make_shared<const CompiledRegex>(translation.pattern, options, 0);
+  const RE2& program = regex->program;
+  if (!program.ok()) {
+    if (program.error_code() == RE2::ErrorPatternTooLarge) return fail(size_limit_error());
+    auto [begin, end] = error_span(pattern, translation, program);
+    return fail(regex_parse_error(pattern, begin, end, error_description(program)));
+  }
+  if (!has_word_boundary(translation.pattern)) return Regex(std::move(regex));
+  // \C, a single byte, could split a character of the marked text: such a pattern keeps
+  // RE2's own ASCII word boundaries.
+  std::optional<MarkedPattern> marked = mark_pattern(translation.pattern);
+  if (!marked) return Regex(std::move(regex));
+  // The rewrite is several times the pattern's size; one too large for RE2 keeps RE2's
+  // boundaries too, rather than failing a pattern that compiles.
+  options.set_max_mem(kMarkedMaxMem);
+  if (exceeds_walk_budget(marked->pattern, options)) return Regex(std::move(regex));
+  auto marked_regex =
+      std::make_shared<const CompiledRegex>(marked->pattern, options, marked->marker_copies);
+  if (!marked_regex->program.ok()) return Regex(std::move(regex));
+  return Regex(std::move(marked_regex));
+}
+
+bool search_marked(const CompiledRegex& regex, std::string_view text) {
+  return RE2::PartialMatch(mark_text(text, regex.marker_copies), regex.program);
+}
+
+std::string escape_regex(std::string_view text) { return RE2::QuoteMeta(text); }
+
+}  // namespace vorkel

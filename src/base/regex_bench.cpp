@@ -1,0 +1,33 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "base/regex.h"
+
+namespace vorkel {
+namespace {
+
+// Names and call texts as query values meet them.
+std::vector<std::string> sample_texts() {
+  std::vector<std::string> texts;
+  const char* const stems[] = {"requests.get", "os.path.join", "self._helper", "get_value",
+                               "Session.get_\u00e9t\u00e9", "logging.getLogger", "json.dumps",
+                               "subprocess.run"};
+  for (int i = 0; i < 1000; ++i) texts.push_back(std::string(stems[i % 8]) + std::to_string(i));
+  return texts;
+}
+
+// One value test per text, for a pattern without word boundaries and for one with them.
+void BM_RegexSearch(benchmark::State& state, const char* pattern) {
+  Result<Regex> regex = compile_regex(pattern);
+  std::vector<std::string> texts = sample_texts();
+  for (auto _ : state)
+    for (const std::string& text : texts) benchmark::DoNotOptimize(regex_search(**regex, text));
+  state.SetItemsProcessed(state.iterations() * texts.size());
+}
+BENCHMARK_CAPTURE(BM_RegexSearch, plain, R"(^get_|\.get\w*\d$)");
+BENCHMARK_CAPTURE(BM_RegexSearch, word_boundary, R"(\bget\w*\b)");
+
+}  // namespace
+}  // namespace vorkel

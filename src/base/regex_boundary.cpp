@@ -1,0 +1,401 @@
+#include "base/regex_boundary.h"
+
+#include <re2/re2.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "base/regex_tokens.h"
+
+namespace vorkel {
+namespace {
+
+// The reserved characters: the escape first, then the markers. A marker's index is
+// 9 * (word boundary) + 3 * start + end, where start is 2 at the start of the text, 1 after a
+// line feed, else 0, and end is 2 at the end of the text, 1 before a line feed, else 0.
+constexpr char kEscape = 0x01;
+constexpr char kFirstMarker = 0x0E;
+constexpr int kMarkers = 18;
+constexpr int kReserved = 1 + kMarkers;
+
+bool is_reserved(char32_t c) {
+  return c == kEscape || (c >= kFirstMarker && c < static_cast<char32_t>(kFirstMarker + kMarkers));
+}
+
+// Position in the reserved list; the escape is followed by it as two digits.
+int reserved_index(char32_t c) { return c == kEscape ? 0 : static_cast<int>(c - kFirstMarker) + 1; }
+char32_t reserved_character(int index) { return index == 0 ? kEscape : kFirstMarker + index - 1; }
+
+constexpr std::string_view kAllMarkers = "[\\x0E-\\x1F]";
+// Class items for the reserved characters, to keep them out of a negated class.
+constexpr std::string_view kReservedItems = "\\x01\\x0E-\\x1F";
+
+std::string hex_item(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
+  return buffer;
+}
+
+// The class of markers whose index passes `holds`.
+template <typename Holds>
+std::string marker_class(Holds holds) {
+  std::string out = "[";
+  for (int index = 0; index < kMarkers; ++index) {
+    if (holds(index / 9 == 1, index / 3 % 3, index % 3)) out += hex_item(kFirstMarker + index);
+  }
+  return out + "]";
+}
+
+std::string assertion_class(RegexToken::Assertion assertion, bool multi_line) {
+  using A = RegexToken::Assertion;
+  if (assertion == A::LineStart) assertion = multi_line ? A::LineStart : A::TextStart;
+  if (assertion == A::LineEnd) assertion = multi_line ? A::LineEnd : A::TextEnd;
+  return marker_class([&](bool boundary, int start, int end) {
+    switch (assertion) {
+      case A::WordBoundary: return boundary;
+      case A::NotWordBoundary: return !boundary;
+      case A::TextStart: return start == 2;
+      case A::LineStart: return start >= 1;
+      case A::TextEnd: return end == 2;
+      case A::LineEnd: return end >= 1;
+    }
+    return false;
+  });
+}
+
+// The two digits that follow the escape for the reserved character of `index`.
+std::string escape_digits(int index) {
+  return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
+}
+
+bool is_ascii_word(int32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Most assertions a match path meets in one gap, as an upper bound: nothing, or the
+// assertions passed before the first consumed character (first), after the last (last),
+// between two (inner), or on a path that consumes nothing (empty).
+struct Gaps {
+  static constexpr int64_t kNone = INT64_MIN / 4;
+  int64_t empty = kNone, first = kNone, last = kNone, inner = kNone;
+
+  static Gaps nothing() { return {0, kNone, kNone, kNone}; }
+  static Gaps character() { return {kNone, 0, 0, kNone}; }
+  static Gaps assertion() { return {1, kNone, kNone, kNone}; }
+};
+
+int64_t plus(int64_t a, int64_t b) { return a == Gaps::kNone || b == Gaps::kNone ? Gaps::kNone : a + b; }
+
+Gaps concat(const Gaps& a, const Gaps& b) {
+  return {plus(a.empty, b.empty), std::max(a.first, plus(a.empty, b.first)),
+          std::max(b.last, plus(a.last, b.empty)),
+          std::max({a.inner, b.inner, plus(a.last, b.first)})};
+}
+
+Gaps either(const Gaps& a, const Gaps& b) {
+  return {std::max(a.empty, b.empty), std::max(a.first, b.first), std::max(a.last, b.last),
+          std::max(a.inner, b.inner)};
+}
+
+// A shortest path through a loop goes round it at most once between two characters.
+Gaps star(const Gaps& a) {
+  return {std::max<int64_t>(0, a.empty), a.first, a.last, std::max(a.inner, plus(a.last, a.first))};
+}
+
+// As RE2 expands it: `min` copies, then a star or `max - min` optional copies.
+Gaps repeat(const Gaps& a, int64_t min, int64_t max) {
+  Gaps out = Gaps::nothing();
+  for (int64_t i = 0; i < min; ++i) out = concat(out, a);
+  if (max < 0) return concat(out, star(a));
+  Gaps optional = either(a, Gaps::nothing());
+  for (int64_t i = min; i < max; ++i) out = concat(out, optional);
+  return out;
+}
+
+// One group of the pattern being rewritten.
+struct Frame {
+  uint8_t flags = 0;
+  Gaps alternatives;  // the finished alternatives, joined
+  Gaps before = Gaps::nothing();
+  std::optional<Gaps> last;
+
+  void add(const Gaps& item) {
+    if (last) before = concat(before, *last);
+    last = item;
+  }
+  void finish_alternative() {
+    alternatives = either(alternatives, last ? concat(before, *last) : before);
+    before = Gaps::nothing();
+    last.reset();
+  }
+};
+
+class Rewriter {
+ public:
+  std::optional<MarkedPattern> run(std::string_view pattern) {
+    std::vector<Frame> frames(1);
+    RegexTokenReader reader(pattern);
+    RegexToken token;
+    std::string body;
+    while (reader.next(token)) {
+      Frame& frame = frames.back();
+      switch (token.kind) {
+        case RegexToken::Kind::AnyByte:
+          return std::nullopt;
+        case RegexToken::Kind::Literal:
+          body += atom(literal(token.code_point));
+          frame.add(Gaps::character());
+          break;
+        case RegexToken::Kind::Class:
+          body += atom(set(token.text, frame.flags));
+          frame.add(Gaps::character());
+          break;
+        case RegexToken::Kind::Assertion:
+          body += assertion_class(token.assertion, (frame.flags & kMultiLine) != 0);
+          frame.add(Gaps::assertion());
+          break;
+        case RegexToken::Kind::Repeat:
+          body += token.text;
+          if (frame.last) frame.last = repeat(*frame.last, token.min, token.max);
+          break;
+        case RegexToken::Kind::Bar:
+          body += token.text;
+          frame.finish_alternative();
+          break;
+        case RegexToken::Kind::Flags:
+          body += token.text;
+          frame.flags = static_cast<uint8_t>((frame.flags | token.flags_on) & ~token.flags_off);
+          break;
+        case RegexToken::Kind::Open: {
+          body += token.text;
+          Frame inner;
+          inner.flags = static_cast<uint8_t>((frame.flags | token.flags_on) & ~token.flags_off);
+          frames.push_back(inner);
+          break;
+        }
+        case RegexToken::Kind::Close: {
+          if (frames.size() == 1) break;  // RE2 refuses it
+          body += token.text;
+          frames.back().finish_alternative();
+          Gaps group = frames.back().alternatives;
+          frames.pop_back();
+          frames.back().add(group);
+          break;
+        }
+      }
+    }
+    frames.back().finish_alternative();
+    const Gaps& whole = frames.back().alternatives;
+    int64_t copies = std::max({int64_t{1}, plus(whole.empty, 1), plus(whole.first, 1), whole.inner,
+                               whole.last});
+    MarkedPattern out;
+    // A match starts at the start of the text or just after a marker, never inside the
+    // escape of a reserved character.
+    out.pattern = "(?:\\A|" + std::string(kAllMarkers) + ")(?:" + body + ")";
+    out.marker_copies = static_cast<size_t>(copies);
+    return out;
+  }
+
+ private:
+  // What an atom matches in the marked text: `plain` over characters other than the
+  // reserved ones, and `reserved` (indices into the reserved list) written escaped.
+  struct Atom {
+    std::string plain;
+    std::vector<int> reserved;
+  };
+
+  static std::string atom(const Atom& a) {
+    std::vector<std::string> choices;
+    if (!a.plain.empty()) choices.push_back(a.plain);
+    if (!a.reserved.empty()) choices.push_back(hex_item(kEscape) + escaped_indices(a.reserved));
+    // A class that matches nothing keeps matching nothing.
+    if (choices.empty()) choices.push_back("[^\\x00-\\x{10FFFF}]");
+    std::string out = "(?:" + std::string(kAllMarkers) + "*(?:";
+    for (size_t k = 0; k < choices.size(); ++k) {
+      if (k > 0) out += "|";
+      out += choices[k];
+    }
+    return out + "))";
+  }
+
+  // The two digits of any of `indices` (ascending), as `(?:0[3-7]|1[05])`, or of any
+  // reserved character at all as `[01][0-9]`: no other digits follow an escape.
+  static std::string escaped_indices(const std::vector<int>& indices) {
+    if (indices.size() == static_cast<size_t>(kReserved)) return "[01][0-9]";
+    std::string out = "(?:";
+    for (int tens = 0; tens <= (kReserved - 1) / 10; ++tens) {
+      std::string units;
+      for (int index : indices)
+        if (index / 10 == tens) units += static_cast<char>('0' + index % 10);
+      if (units.empty()) continue;
+      if (out.size() > 3) out += "|";
+      out += static_cast<char>('0' + tens);
+      out += units.size() == 1 ? units : "[" + units + "]";
+    }
+    return out + ")";
+  }
+
+  static Atom literal(char32_t c) {
+    Atom a;
+    if (is_reserved(c)) {
+      a.reserved.push_back(reserved_index(c));
+    } else {
+      a.plain = hex_item(c);
+    }
+    return a;
+  }
+
+  // `.`, a bracket class, or a class escape.
+  Atom set(std::string_view text, uint8_t flags) {
+    Atom a;
+    if (text == ".") {
+      a.plain = (flags & kDotNewline) ? "[^" + std::string(kReservedItems) + "]"
+                                      : "[^\\n" + std::string(kReservedItems) + "]";
+      for (int k = 0; k < kReserved; ++k) a.reserved.push_back(k);
+      return a;
+    }
+    std::string bracket = text.front() == '[' ? std::string(text) : "[" + std::string(text) + "]";
+    a.reserved = reserved_matches(bracket);
+    RegexClass parsed = read_regex_class(bracket);
+    if (parsed.negated) {
+      std::string items;
+      for (const RegexClassItem& item : parsed.items) items += item_text(item);
+      a.plain = "[^" + std::string(kReservedItems) + items + "]";
+    } else if (a.reserved.empty()) {
+      a.plain = bracket;
+    } else {
+      a.plain = without_reserved(parsed);
+    }
+    return a;
+  }
+
+  static std::string item_text(const RegexClassItem& item) {
+    if (item.kind == RegexClassItem::Kind::Set) return std::string(item.text);
+    if (item.first == item.last) return hex_item(item.first);
+    return hex_item(item.first) + "-" + hex_item(item.last);
+  }
+
+  // A positive class that matches reserved characters, rebuilt without them: its ranges
+  // cut around them, and each named set as the negation of its complement and them. Case
+  // folding, if on, is applied to every part alike and adds no reserved character.
+  static std::string without_reserved(const RegexClass& parsed) {
+    std::string ranges;
+    std::vector<std::string> parts;
+    for (const RegexClassItem& item : parsed.items) {
+      if (item.kind == RegexClassItem::Kind::Set) {
+        parts.push_back("[^" + complement_set_text(item.text) + std::string(kReservedItems) + "]");
+        continue;
+      }
+      char32_t low = item.first;
+      while (low <= item.last) {
+        if (is_reserved(low)) {
+          ++low;
+          continue;
+        }
+        char32_t high = low;
+        while (high < item.last && !is_reserved(high + 1)) ++high;
+        ranges += item_text({RegexClassItem::Kind::Range, low, high, {}});
+        low = high + 1;
+      }
+    }
+    if (!ranges.empty()) parts.insert(parts.begin(), "[" + ranges + "]");
+    std::string out;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (k > 0) out += "|";
+      out += parts[k];
+    }
+    return parts.size() > 1 ? "(?:" + out + ")" : out;
+  }
+
+  // The reserved characters a class matches, asked of RE2 itself. No character folds into
+  // or out of the reserved set, so the flags do not matter.
+  std::vector<int> reserved_matches(const std::string& bracket) {
+    auto known = cache_.find(bracket);
+    if (known != cache_.end()) return known->second;
+    RE2::Options options;
+    options.set_log_errors(false);
+    RE2 re(bracket, options);
+    std::vector<int> matched;
+    for (int k = 0; k < kReserved; ++k) {
+      char c = static_cast<char>(reserved_character(k));
+      if (re.ok() && RE2::FullMatch(std::string_view(&c, 1), re)) matched.push_back(k);
+    }
+    cache_.emplace(bracket, matched);
+    return matched;
+  }
+
+  std::map<std::string, std::vector<int>> cache_;
+};
+
+}  // namespace
+
+bool is_word_character(char32_t c) {
+  if (c < 0x80) return is_ascii_word(static_cast<int32_t>(c));
+  return (U_MASK(u_charType(static_cast<UChar32>(c))) &
+          (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
+}
+
+bool has_word_boundary(std::string_view pattern) {
+  RegexTokenReader reader(pattern);
+  RegexToken token;
+  while (reader.next(token)) {
+    if (token.kind == RegexToken::Kind::Assertion &&
+        (token.assertion == RegexToken::Assertion::WordBoundary ||
+         token.assertion == RegexToken::Assertion::NotWordBoundary)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<MarkedPattern> mark_pattern(std::string_view pattern) {
+  return Rewriter().run(pattern);
+}
+
+std::string mark_text(std::string_view text, size_t copies) {
+  // Room for the worst case: three bytes for every byte (a reserved character escaped), and
+  // the markers.
+  std::string out(3 * text.size() + (text.size() + 1) * copies, '\0');
+  char* at = out.data();
+  bool previous_word = false;
+  int start = 2;
+  size_t i = 0;
+  for (;;) {
+    bool at_end = i >= text.size();
+    size_t next = i + 1;
+    int32_t c = -1;
+    if (!at_end) {
+      c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) {
+        int32_t offset = static_cast<int32_t>(i);
+        U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
+        next = static_cast<size_t>(offset);
+      }
+    }
+    // A byte that is no UTF-8 is no word character; RE2 matches it with nothing but \C.
+    bool word = c >= 0x80 ? is_word_character(static_cast<char32_t>(c)) : c >= 0 && is_ascii_word(c);
+    bool line_feed = c == '\n';
+    int end = at_end ? 2 : line_feed ? 1 : 0;
+    char marker = static_cast<char>(kFirstMarker + (previous_word != word ? 9 : 0) + 3 * start + end);
+    for (size_t k = 0; k < copies; ++k) *at++ = marker;
+    if (at_end) break;
+    if (c >= 0 && is_reserved(static_cast<char32_t>(c))) {
+      *at++ = kEscape;
+      for (char digit : escape_digits(reserved_index(static_cast<char32_t>(c)))) *at++ = digit;
+    } else {
+      for (size_t k = i; k < next; ++k) *at++ = text[k];
+    }
+    previous_word = word;
+    start = line_feed ? 1 : 0;
+    i = next;
+  }
+  out.resize(static_cast<size_t>(at - out.data()));
+  return out;
+}
+
+}  // namespace vorkel

@@ -1,0 +1,126 @@
+#include "scan/rule_selectors.h"
+
+#include <gtest/gtest.h>
+
+#include "rules/compile_rule.h"
+#include "temp_dir.h"
+
+namespace vorkel {
+namespace {
+
+using Patterns = std::vector<std::string>;
+
+// Enough question marks exceed the regex engine's program size limit.
+constexpr size_t kHuge = 150000;
+
+Rule rule(std::string id, std::string query) {
+  Rule r;
+  r.id = std::move(id);
+  r.query = std::move(query);
+  r.message = "m";
+  return r;
+}
+
+struct SelectorRule {
+  Patterns include;
+  Patterns exclude;
+};
+
+TEST(RuleSelector, IncludeGroupsAndExcludesCombine) {
+  struct Case {
+    const char* name;
+    Patterns cli_include;
+    Patterns combined_excludes;
+    SelectorRule rule;
+    std::vector<std::pair<std::string, bool>> paths;
+  } cases[] = {
+      {"no patterns: every run file but the defaults", {}, {}, {},
+       {{"a.py", true}, {"deep/er/b.py", true}, {"x/target/c.py", false}}},
+      {"rule include alone", {}, {}, {{"src/**"}, {}},
+       {{"src/a.py", true}, {"lib/a.py", false}}},
+      {"--include alone", {"src/**"}, {}, {},
+       {{"src/a.py", true}, {"lib/a.py", false}}},
+      {"both groups must match", {"**/*.py"}, {}, {{"src/**"}, {}},
+       {{"src/a.py", true}, {"src/a.pyi", false}, {"lib/a.py", false}}},
+      {"disjoint groups select nothing", {"lib/**"}, {}, {{"src/**"}, {}},
+       {{"src/a.py", false}, {"lib/a.py", false}}},
+      {"rule exclude beats rule include", {}, {}, {{"src/**"}, {"**/test_*.py"}},
+       {{"src/a.py", true}, {"src/test_a.py", false}}},
+      {"run excludes and rule excludes both hold", {}, {"gen/**"}, {{}, {"*_pb2.py"}},
+       {{"gen/a.py", false}, {"a_pb2.py", false}, {"d/a_pb2.py", true}, {"a.py", true}}},
+      {"defaults still hold with a rule include", {}, {}, {{"**/*.py"}, {}},
+       {{"venv/a.py", false}, {"a/__pycache__/b.py", false}, {"a.py", true}}},
+  };
+  for (const Case& c : cases) {
+    Rule r = rule("r", "call:f");
+    r.include = c.rule.include;
+    r.exclude = c.rule.exclude;
+    CompiledRule compiled{&r, {}, {}};
+    Result<FileSelector> selector = build_rule_selector(".", c.cli_include, c.combined_excludes, compiled);
+    ASSERT_TRUE(selector.ok()) << c.name << ": " << selector.error();
+    EXPECT_FALSE(selector->changed.has_value()) << c.name;
+    for (const auto& [path, selected] : c.paths)
+      EXPECT_EQ(is_selected(*selector, path), selected) << c.name << ": " << path;
+  }
+}
+
+TEST(RuleSelector, AnExcludeOfOneRuleLeavesTheOthersAlone) {
+  RuleFile config;
+  config.exclude = {"vendor/**"};
+  config.rules = {rule("skips-tests", "call:f"), rule("sees-all", "call:g")};
+  config.rules[0].exclude = {"tests/**"};
+  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
+  ASSERT_TRUE(compiled.ok()) << compiled.error();
+  Result<std::vector<FileSelector>> selectors = build_rule_selectors(".", {}, config.exclude, *compiled);
+  ASSERT_TRUE(selectors.ok()) << selectors.error();
+  ASSERT_EQ(selectors->size(), 2u);
+  EXPECT_FALSE(is_selected((*selectors)[0], "tests/t.py"));
+  EXPECT_TRUE(is_selected((*selectors)[1], "tests/t.py"));
+  EXPECT_FALSE(is_selected((*selectors)[0], "vendor/v.py"));
+  EXPECT_FALSE(is_selected((*selectors)[1], "vendor/v.py"));
+}
+
+TEST(RuleSelector, PatternFailuresComeBackUnchangedInOrder) {
+  const std::string huge(kHuge, '?');
+  test_files::TempDir outside_git;
+  struct Case {
+    const char* name;
+    Patterns cli_include;
+    Patterns combined_excludes;
+    SelectorRule rule;
+    std::string bad;  // the pattern the message must name
+  } cases[] = {
+      {"rule include", {"ok/**"}, {}, {{"a" + huge}, {}}, "a" + huge},
+      {"--include before the rule's", {"b" + huge}, {}, {{"a" + huge}, {}}, "b" + huge},
+      {"run excludes before the rule's", {}, {"c" + huge}, {{}, {"d" + huge}}, "c" + huge},
+      {"rule exclude", {}, {"ok"}, {{}, {"d" + huge}}, "d" + huge},
+  };
+  for (const Case& c : cases) {
+    Rule r = rule("named", "call:f");
+    r.include = c.rule.include;
+    r.exclude = c.rule.exclude;
+    CompiledRule compiled{&r, {}, {}};
+    Result<FileSelector> selector =
+        build_rule_selector(outside_git.path(), c.cli_include, c.combined_excludes, compiled);
+    ASSERT_FALSE(selector.ok()) << c.name;
+    EXPECT_EQ(selector.error(),
+              "invalid path pattern `" + c.bad + "`: Compiled regex exceeds size limit of 10485760 bytes.")
+        << c.name;
+  }
+}
+
+TEST(RuleSelector, SelectorsStopAtTheFirstFailingRule) {
+  const std::string huge(kHuge, '?');
+  RuleFile config;
+  config.rules = {rule("a", "call:f"), rule("b", "call:f"), rule("c", "call:f")};
+  config.rules[1].include = {"b" + huge};
+  config.rules[2].include = {"c" + huge};
+  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
+  ASSERT_TRUE(compiled.ok()) << compiled.error();
+  Result<std::vector<FileSelector>> selectors = build_rule_selectors(".", {}, {}, *compiled);
+  ASSERT_FALSE(selectors.ok());
+  EXPECT_TRUE(selectors.error().starts_with("invalid path pattern `b???")) << selectors.error().substr(0, 40);
+}
+
+}  // namespace
+}  // namespace vorkel
