@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/color.h"
+#include "cli/args/color.h"
 
 namespace vorkel {
 
