@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/fd_stream.h"
 #include "cli/find_command.h"
+#include "cli/run_internal.h"
 #include "cli/test_rules_command.h"
 
 namespace vorkel {
