@@ -7,9 +7,10 @@
 
 #include "base/os_error.h"
 #include "cli/check_command.h"
-#include "cli/command_line_parser.h"
+#include "cli/command_line.h"
 #include "cli/fd_stream.h"
 #include "cli/find_command.h"
+#include "cli/run_internal.h"
 #include "cli/test_rules_command.h"
 
 namespace vorkel {

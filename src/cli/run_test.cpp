@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "cli/run_internal.h"
+
 namespace vorkel {
 namespace {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "cli/value_checks_internal.h"
 
 namespace vorkel {
 namespace {

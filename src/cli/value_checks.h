@@ -29,9 +29,6 @@ Result<std::pair<std::string, std::string>> parse_var_option(std::string_view te
 // value with the possible values). Bytes that are not UTF-8 never name a format.
 std::optional<OutputFormat> parse_output_format(std::string_view text);
 
-// The command-line name of a format: "text", "json", "jsonl" or "sarif".
-std::string_view output_format_name(OutputFormat format);
-
 // The possible `--format` values in the order help and errors list them.
 const std::vector<std::string>& output_format_names();
 

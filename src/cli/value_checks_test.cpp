@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/value_checks_internal.h"
+
 namespace vorkel {
 namespace {
 

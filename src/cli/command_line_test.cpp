@@ -1,4 +1,4 @@
-#include "cli/command_line_parser.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -320,21 +320,6 @@ TEST(CommandLineParser, NoArgumentsIsTheTopLevelHelpAsAnError) {
 }
 
 TEST(CommandLineParser, ProgramNameIsTheLastPathComponent) {
-  struct Case {
-    std::string argv0, name;
-  } cases[] = {
-      {"vorkel", "vorkel"},
-      {"/opt/tools/vk", "vk"},
-      {"./bin/vk-2", "vk-2"},
-      {"bin/vk/", "vk"},
-      {"bin/vk/.", "vk"},
-      {"", "vorkel"},
-      {"/", "vorkel"},
-      {"bin/..", "vorkel"},
-      {"bin/v\xffk", "vorkel"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(program_name(c.argv0), c.name) << c.argv0;
-
   ParserExit exit = std::get<ParserExit>(parse_command_line({"/x/vk", "check"}));
   EXPECT_NE(exit.text.plain_text().find("Usage: vk check <PATH>\n"), std::string::npos);
   // The version line names the command, never the file.

@@ -1,10 +1,8 @@
-#include "cli/help_screen.h"
+#include "cli/args/help_screen.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "cli/value_checks.h"
 
 namespace vorkel {
 namespace {
@@ -26,9 +24,9 @@ std::string help_with_notes(const ArgSpec& arg) {
     text += n;
   };
   if (arg.default_value && arg.kind != ArgKind::Flag) note("[default: " + *arg.default_value + "]");
-  if (arg.check == ValueCheck::Format) {
+  if (!arg.possible_values.empty()) {
     std::string values;
-    for (const std::string& name : output_format_names()) {
+    for (const std::string& name : arg.possible_values) {
       if (!values.empty()) values += ", ";
       values += name;
     }

@@ -1,4 +1,4 @@
-#include "cli/similarity.h"
+#include "cli/args/similarity.h"
 
 #include <unicode/utf8.h>
 
@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "cli/args/similarity_internal.h"
 
 namespace vorkel {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/styled_text.h"
+#include "cli/args/styled_text.h"
 
 namespace vorkel {
 namespace {

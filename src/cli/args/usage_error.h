@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/styled_text.h"
+#include "cli/args/styled_text.h"
 
 namespace vorkel {
 

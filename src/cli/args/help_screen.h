@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "cli/command_definition.h"
-#include "cli/styled_text.h"
+#include "cli/args/command_spec.h"
+#include "cli/args/styled_text.h"
 
 namespace vorkel {
 

@@ -1,6 +1,8 @@
-#include "cli/similarity.h"
+#include "cli/args/similarity.h"
 
 #include <gtest/gtest.h>
+
+#include "cli/args/similarity_internal.h"
 
 namespace vorkel {
 namespace {

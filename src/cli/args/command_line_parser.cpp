@@ -1,20 +1,17 @@
-#include "cli/command_line_parser.h"
+#include "cli/args/command_line_parser.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "base/text.h"
-#include "cli/cli_reader.h"
-#include "cli/help_screen.h"
-#include "cli/similarity.h"
-#include "cli/usage_error.h"
-#include "cli/value_checks.h"
+#include "cli/args/command_line_parser_internal.h"
+#include "cli/args/help_screen.h"
+#include "cli/args/similarity.h"
+#include "cli/args/usage_error.h"
 
 namespace vorkel {
 namespace {
-
-using Outcome = std::variant<ParsedCommandLine, ParserExit>;
 
 ParserExit usage_failure(const UsageError& error) {
   return ParserExit{StreamId::Err, render_usage_error(error), 2};
@@ -37,10 +34,10 @@ std::string character_at(std::string_view word, size_t index) {
   return lossy_utf8(word.substr(index, std::min(length, word.size() - index)));
 }
 
-StyledText possible_values_line() {
+StyledText possible_values_line(const ArgSpec& arg) {
   StyledText line;
   line.plain("  [possible values: ");
-  const auto& names = output_format_names();
+  const auto& names = arg.possible_values;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) line.plain(", ");
     line.styled(Style::Valid, names[i]);
@@ -90,19 +87,21 @@ class CommandParser {
       : command_(command), name_(std::move(name)), args_(args), first_(first),
         positionals_(command.positionals()) {}
 
-  Outcome parse();
+  // Nothing when every word was read.
+  std::optional<ParserExit> parse();
 
  private:
-  Outcome dispatch(size_t index);
-  Outcome print_help_of(size_t index);
+  std::optional<ParserExit> dispatch(size_t index);
+  std::optional<ParserExit> print_help_of(size_t index);
   std::optional<ParserExit> take_long(std::string_view word, size_t index);
   std::optional<ParserExit> take_short_group(std::string_view word);
   std::optional<ParserExit> take_flag(const ArgSpec& arg);
   std::optional<ParserExit> take_value(const ArgSpec& arg, std::string_view value);
   std::optional<ParserExit> take_positional(std::string_view word);
-  std::optional<ParserExit> check_value(const ArgSpec& arg, std::string_view value);
+  std::optional<ParserExit> read_value(const ArgSpec& arg, std::string_view value);
   std::optional<ParserExit> finish();
   bool names_option(std::string_view word) const;
+  bool given(const ArgSpec& arg) const;
   void accept(const ArgSpec& arg);
 
   StyledText plain_usage() const { return usage_string(command_, name_); }
@@ -126,21 +125,20 @@ class CommandParser {
   size_t first_;
   std::vector<const ArgSpec*> positionals_;
 
-  ParsedCommandLine parsed_;
   std::vector<const ArgSpec*> accepted_;  // options given so far, in first-use order
   const ArgSpec* pending_ = nullptr;      // an option waiting for its value in the next word
   bool options_ended_ = false;            // after "--"
   size_t next_positional_ = 0;
 };
 
-Outcome CommandParser::parse() {
+std::optional<ParserExit> CommandParser::parse() {
   for (size_t i = first_; i < args_.size(); ++i) {
     std::string_view word = args_[i];
     bool option_word = !options_ended_ && looks_like_option(word);
     if (pending_ != nullptr) {
       if (!option_word) {
         const ArgSpec* arg = std::exchange(pending_, nullptr);
-        if (auto exit = take_value(*arg, word)) return *exit;
+        if (auto exit = take_value(*arg, word)) return exit;
         continue;
       }
       // An option word where a value was due leaves the option without one; an unknown
@@ -152,29 +150,29 @@ Outcome CommandParser::parse() {
       continue;
     }
     if (option_word && word.starts_with("--")) {
-      if (auto exit = take_long(word, i)) return *exit;
+      if (auto exit = take_long(word, i)) return exit;
       continue;
     }
     if (option_word) {
-      if (auto exit = take_short_group(word)) return *exit;
+      if (auto exit = take_short_group(word)) return exit;
       continue;
     }
     if (!command_.subcommands.empty()) return dispatch(i);
-    if (auto exit = take_positional(word)) return *exit;
+    if (auto exit = take_positional(word)) return exit;
   }
-  if (auto exit = finish()) return *exit;
-  return std::move(parsed_);
+  return finish();
 }
 
-Outcome CommandParser::dispatch(size_t index) {
+std::optional<ParserExit> CommandParser::dispatch(size_t index) {
   const CommandSpec* sub = command_.find_subcommand(args_[index]);
   if (sub == nullptr) return unrecognized_subcommand(command_, name_, args_[index]);
   if (sub->prints_help) return print_help_of(index + 1);
+  if (sub->entered) sub->entered();
   return CommandParser(*sub, name_ + " " + sub->name, args_, index + 1).parse();
 }
 
 // `help` takes every later word as the name of a subcommand, one level deeper each.
-Outcome CommandParser::print_help_of(size_t index) {
+std::optional<ParserExit> CommandParser::print_help_of(size_t index) {
   const CommandSpec* current = &command_;
   std::string name = name_;
   for (size_t i = index; i < args_.size(); ++i) {
@@ -197,12 +195,10 @@ std::optional<ParserExit> CommandParser::finish() {
     if (positionals_[i]->kind == ArgKind::Positional) missing.push_back(positionals_[i]);
   if (!missing.empty()) return missing_arguments(missing);
 
-  parsed_.subcommand = command_.name;
   for (const ArgSpec* arg : command_.options()) {
-    if (!arg->default_value || parsed_.has(arg->id)) continue;
-    // A default goes through the same check as a typed value.
-    if (auto exit = check_value(*arg, *arg->default_value)) return exit;
-    parsed_.args[arg->id] = MatchedArg{{*arg->default_value}, true};
+    if (!arg->default_value || given(*arg)) continue;
+    // A default goes through the same check and reader as a typed value.
+    if (auto exit = read_value(*arg, *arg->default_value)) return exit;
   }
   return std::nullopt;
 }
@@ -215,9 +211,12 @@ bool CommandParser::names_option(std::string_view word) const {
   return command_.find_short(word[1]) != nullptr;
 }
 
+bool CommandParser::given(const ArgSpec& arg) const {
+  return std::find(accepted_.begin(), accepted_.end(), &arg) != accepted_.end();
+}
+
 void CommandParser::accept(const ArgSpec& arg) {
-  if (std::find(accepted_.begin(), accepted_.end(), &arg) == accepted_.end())
-    accepted_.push_back(&arg);
+  if (!given(arg)) accepted_.push_back(&arg);
 }
 
 std::optional<ParserExit> CommandParser::take_long(std::string_view word, size_t index) {
@@ -270,16 +269,15 @@ std::optional<ParserExit> CommandParser::take_flag(const ArgSpec& arg) {
     case FlagAction::Record:
       break;
   }
-  if (parsed_.has(arg.id)) return repeated(arg);
-  parsed_.args[arg.id];
+  if (given(arg)) return repeated(arg);
+  if (auto exit = read_value(arg, "")) return exit;
   accept(arg);
   return std::nullopt;
 }
 
 std::optional<ParserExit> CommandParser::take_value(const ArgSpec& arg, std::string_view value) {
-  if (arg.kind == ArgKind::Value && parsed_.has(arg.id)) return repeated(arg);
-  if (auto exit = check_value(arg, value)) return exit;
-  parsed_.args[arg.id].values.emplace_back(value);
+  if (arg.kind == ArgKind::Value && given(arg)) return repeated(arg);
+  if (auto exit = read_value(arg, value)) return exit;
   accept(arg);
   return std::nullopt;
 }
@@ -287,38 +285,35 @@ std::optional<ParserExit> CommandParser::take_value(const ArgSpec& arg, std::str
 std::optional<ParserExit> CommandParser::take_positional(std::string_view word) {
   if (next_positional_ >= positionals_.size()) return unexpected_word(word);
   const ArgSpec& arg = *positionals_[next_positional_];
-  if (auto exit = check_value(arg, word)) return exit;
-  parsed_.args[arg.id].values.emplace_back(word);
+  if (auto exit = read_value(arg, word)) return exit;
   if (arg.kind == ArgKind::Positional) ++next_positional_;
   return std::nullopt;
 }
 
-std::optional<ParserExit> CommandParser::check_value(const ArgSpec& arg, std::string_view value) {
-  auto checked = [&](const auto& result) -> std::optional<ParserExit> {
-    if (result.ok()) return std::nullopt;
-    return check_failed(arg, value, result.error());
-  };
+// The one place where a value becomes typed: the parser's own check, then the reader.
+std::optional<ParserExit> CommandParser::read_value(const ArgSpec& arg, std::string_view value) {
   switch (arg.check) {
     case ValueCheck::None:
-      return std::nullopt;
+      break;
     case ValueCheck::Path:
       // Any bytes name a path; only the empty value does not.
       if (value.empty()) return missing_value(arg);
-      return std::nullopt;
-    case ValueCheck::Format:
+      break;
+    case ValueCheck::Choice: {
       if (value.empty()) return missing_value(arg);
-      if (!parse_output_format(value)) return invalid_value(arg, value);
-      return std::nullopt;
-    default:
+      const auto& values = arg.possible_values;
+      if (std::find(values.begin(), values.end(), value) == values.end())
+        return invalid_value(arg, value);
+      break;
+    }
+    case ValueCheck::Text:
+      if (!is_valid_utf8(value)) return invalid_utf8();
       break;
   }
-  if (!is_valid_utf8(value)) return invalid_utf8();
-  switch (arg.check) {
-    case ValueCheck::Variable: return checked(parse_var_option(value));
-    case ValueCheck::MaxMatches: return checked(parse_max_matches(value));
-    case ValueCheck::NumWorkers: return checked(parse_num_workers(value));
-    default: return std::nullopt;
-  }
+  if (!arg.read) return std::nullopt;
+  Status read = arg.read(value);
+  if (!read.ok()) return check_failed(arg, value, read.error());
+  return std::nullopt;
 }
 
 // The usage line after arguments were accepted: the options given, then the positionals.
@@ -397,7 +392,7 @@ ParserExit CommandParser::missing_value(const ArgSpec& arg) const {
   error.message.plain("a value is required for ")
       .append(quoted(Style::Literal, display_form(arg)))
       .plain(" but none was supplied");
-  if (arg.check == ValueCheck::Format) error.lines.push_back(possible_values_line());
+  if (arg.check == ValueCheck::Choice) error.lines.push_back(possible_values_line(arg));
   return usage_failure(error);
 }
 
@@ -437,8 +432,8 @@ ParserExit CommandParser::invalid_value(const ArgSpec& arg, std::string_view val
       .append(quoted(Style::Invalid, shown))
       .plain(" for ")
       .append(quoted(Style::Literal, display_form(arg)));
-  error.lines.push_back(possible_values_line());
-  std::vector<std::string> similar = similar_candidates(shown, output_format_names());
+  error.lines.push_back(possible_values_line(arg));
+  std::vector<std::string> similar = similar_candidates(shown, arg.possible_values);
   if (!similar.empty())
     error.hints.push_back(
         StyledText("a similar value exists: ").append(quoted(Style::Valid, similar.back())));
@@ -481,19 +476,12 @@ std::string program_name(std::string_view first_argument) {
   return std::string(last);
 }
 
-std::variant<ParsedCommandLine, ParserExit> parse_arguments(const CommandSpec& command,
-                                                            const std::vector<std::string>& args) {
+std::optional<ParserExit> parse_arguments(const CommandSpec& command,
+                                          const std::vector<std::string>& args) {
   std::string name = program_name(args.empty() ? std::string_view() : std::string_view(args[0]));
   // Called with nothing at all: the help, but as an error.
   if (args.size() <= 1) return ParserExit{StreamId::Err, render_help(command, name), 2};
   return CommandParser(command, name, args, 1).parse();
-}
-
-std::variant<Cli, ParserExit> parse_command_line(const std::vector<std::string>& args) {
-  CommandSpec definition = with_parser_arguments(build_command_line());
-  auto outcome = parse_arguments(definition, args);
-  if (auto* exit = std::get_if<ParserExit>(&outcome)) return std::move(*exit);
-  return read_cli(std::get<ParsedCommandLine>(outcome));
 }
 
 }  // namespace vorkel

@@ -1,4 +1,4 @@
-#include "cli/color.h"
+#include "cli/args/color.h"
 
 #include <unistd.h>
 

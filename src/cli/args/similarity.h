@@ -9,10 +9,6 @@
 
 namespace vorkel {
 
-// The Jaro similarity of two texts, compared by Unicode scalar value (bytes that are not
-// UTF-8 count as U+FFFD): 1 for two empty texts, 0 when only one is empty.
-double jaro_similarity(std::string_view a, std::string_view b);
-
 // The candidates whose similarity to `typed` is greater than 0.7, least similar first;
 // equally similar candidates keep their given order, so the last one is the hint to give.
 std::vector<std::string> similar_candidates(std::string_view typed,
