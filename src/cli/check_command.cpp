@@ -6,6 +6,7 @@
 
 #include "cli/search_options.h"
 #include "report/report.h"
+#include "rewrite/apply_counts.h"
 #include "rewrite/rule_changes.h"
 #include "rules/config_loader.h"
 #include "scan/check_run.h"
@@ -32,10 +33,7 @@ Result<int> run_check_command(const CheckCommand& command, std::ostream& out) {
   if (!command.output.quiet) {
     Status report = write_report(out, command.output.format, outcome.findings, command.path);
     if (!report.ok()) return std::move(report).take_error();
-    if (command.fix) {
-      out << "applied " << outcome.applied << " change(s); skipped " << outcome.skipped
-          << " unsafe change(s)\n";
-    }
+    if (command.fix) write_change_summary(out, ApplyCounts{outcome.applied, outcome.skipped});
   }
   return outcome.findings.empty() ? 0 : 1;
 }
