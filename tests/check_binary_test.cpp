@@ -190,6 +190,32 @@ TEST(CheckBinary, Errors) {
   for (const BinaryCase& c : cases) testing::expect_binary_case(c);
 }
 
+// The rules are compiled before any file is listed or read, with and without --fix: a rule
+// that does not compile is reported before a --changed outside a Git working tree and before a
+// file that does not parse, and no file is rewritten.
+TEST(CheckBinary, ARuleThatDoesNotCompileIsTheFirstError) {
+  const Files files = {
+      {"a.py", "print((\n"},
+      {"pyproject.toml",
+       "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"p\"\nquery = \"call:print\"\n"
+       "message = \"m\"\nchange = { label = \"L\", replace = \"x()\" }\n"
+       "[[tool.vorkel.rules]]\nid = \"bad\"\nquery = \"nonsense:x\"\nmessage = \"m\"\n"},
+  };
+  const std::vector<std::vector<std::string>> arg_lists = {
+      {"check", "."}, {"check", ".", "--fix"}, {"check", ".", "--changed"},
+      {"check", ".", "--changed", "--fix"}};
+  for (const std::vector<std::string>& args : arg_lists) {
+    BinaryRunner runner;
+    runner.write_files(files);
+    BinaryResult result = runner.run(args);
+    EXPECT_EQ(result.err, "error: rule `bad`: unsupported pattern kind `nonsense`\n") << result;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(runner.read_file("a.py"), "print((\n");
+    EXPECT_FALSE(std::filesystem::exists(runner.path(".vorkel-cache.json")));
+  }
+}
+
 // A pattern near the engine's size limit gives the one error line and nothing else: the
 // engine's own complaints never reach standard error.
 TEST(CheckBinary, PatternsTooLargeForTheEngineGiveOneErrorLine) {
@@ -441,6 +467,33 @@ TEST(CheckBinary, FixWithoutChangesOrFindings) {
   BinaryResult clean = runner.run({"check", "clean", "--fix", "--format", "json"});
   EXPECT_EQ(clean.out, "[]\napplied 0 change(s); skipped 0 unsafe change(s)\n");
   EXPECT_EQ(clean.status, 0);
+}
+
+// --fix neither reads nor writes the cache: a finding altered in a warm cache file is neither
+// reported nor rewritten, and the cache file is left as it was.
+TEST(CheckBinary, FixNeverUsesTheCache) {
+  BinaryRunner runner;
+  runner.write_file("pyproject.toml", kFixProject);
+  runner.write_file("src/a.py", "x = 0\nprint(x)\n");
+  ASSERT_EQ(runner.run({"check", "src"}).status, 1);
+  std::string planted = runner.read_file("src/.vorkel-cache.json");
+  std::string::size_type at = planted.find("\"text\": \"print(x)\"");
+  ASSERT_NE(at, std::string::npos) << planted;
+  planted.replace(at, 18, "\"text\": \"from the cache\"");
+  runner.write_file("src/.vorkel-cache.json", planted);
+  // The planted finding is what a warm check reports.
+  BinaryResult warm = runner.run({"check", "src"});
+  ASSERT_EQ(warm.out, "src/a.py:2:1: [warning/no-print] use logging: from the cache\n") << warm;
+  const std::string cache = runner.read_file("src/.vorkel-cache.json");
+
+  BinaryResult fixed = runner.run({"check", "src", "--fix"});
+  EXPECT_EQ(fixed.out,
+            "src/a.py:2:1: [warning/no-print] use logging: print(x)\n"
+            "applied 1 change(s); skipped 0 unsafe change(s)\n")
+      << fixed;
+  EXPECT_EQ(fixed.status, 1);
+  EXPECT_EQ(runner.read_file("src/a.py"), "x = 0\nlog.info()\n");
+  EXPECT_EQ(runner.read_file("src/.vorkel-cache.json"), cache);
 }
 
 TEST(CheckBinary, FixFailureIsReportedWithoutTheReport) {

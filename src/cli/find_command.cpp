@@ -10,6 +10,7 @@
 #include "findings/scanned_hashes.h"
 #include "query/query.h"
 #include "report/report.h"
+#include "rewrite/apply_counts.h"
 #include "rewrite/find_replacements.h"
 #include "rules/rule_config.h"
 #include "scan/find_run.h"
@@ -79,10 +80,7 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
     Result<ApplyCounts> counts =
         apply_replacements(*findings, command.allow_unsafe, change, *variables, scanned);
     if (!counts.ok()) return std::move(counts).take_error();
-    if (!command.output.quiet) {
-      out << "applied " << counts->applied << " change(s); skipped " << counts->skipped
-          << " unsafe change(s)\n";
-    }
+    if (!command.output.quiet) write_change_summary(out, *counts);
   }
 
   return command.fail_on_match && !findings->empty() ? 1 : 0;

@@ -2,26 +2,18 @@
 
 // `find --replace`: every finding rewritten through one replacement template.
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "base/string_map.h"
 #include "findings/finding.h"
+#include "findings/scanned_hashes.h"
+#include "rewrite/apply_counts.h"
 #include "rewrite/edits_by_file.h"
 #include "rules/rule_config.h"
 
 namespace vorkel {
-
-// What a rewrite did: edits written (summed over all files) and findings left alone because
-// their change is unsafe and unsafe changes were not allowed.
-struct ApplyCounts {
-  uint64_t applied = 0;
-  uint64_t skipped = 0;
-
-  bool operator==(const ApplyCounts&) const = default;
-};
 
 // The steps shared by every rewrite through templates.
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "findings/scanned_hashes.h"
-#include "rules/compile_rule.h"
-#include "scan/check_run.h"
+#include "rewrite/edits_by_file.h"
+#include "rewrite/find_replacements.h"
+#include "rewrite/rule_changes_internal.h"
 
 namespace vorkel {
 
@@ -25,10 +25,12 @@ RuleChangeIndex build_rule_change_index(const std::vector<CompiledRule>& rules) 
 }
 
 Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, bool allow_unsafe,
-                                       const RuleChangeIndex& index,
+                                       const std::vector<CompiledRule>& rules,
                                        const ScannedHashes& scanned) {
   ApplyCounts counts;
-  if (findings.empty() || index.empty()) return counts;
+  if (findings.empty()) return counts;
+  RuleChangeIndex index = build_rule_change_index(rules);
+  if (index.empty()) return counts;
 
   EditsByFile edits;
   for (const Finding& finding : findings) {
@@ -45,24 +47,6 @@ Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, boo
     if (!added.ok()) return std::move(added).take_error();
   }
   return write_edits(edits, counts, scanned);
-}
-
-Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,
-                             const ScanOptions& options, bool allow_unsafe) {
-  Result<std::vector<CompiledRule>> rules = compile_rules(config);
-  if (!rules.ok()) return std::move(rules).take_error();
-
-  // Cached findings lack the byte ranges and captures a rewrite needs.
-  ScanOptions uncached = options;
-  uncached.use_cache = false;
-  ScannedHashes scanned;
-  Result<std::vector<Finding>> findings = run_check(root, config, uncached, &scanned);
-  if (!findings.ok()) return std::move(findings).take_error();
-
-  Result<ApplyCounts> counts =
-      apply_rule_changes(*findings, allow_unsafe, build_rule_change_index(*rules), scanned);
-  if (!counts.ok()) return std::move(counts).take_error();
-  return FixOutcome{std::move(*findings), counts->applied, counts->skipped};
 }
 
 }  // namespace vorkel

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "rewrite/rule_changes_internal.h"
 #include "rules/compile_rule.h"
+#include "scan/check_run.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -27,6 +30,29 @@ Rule rule(std::string id, std::string query, std::optional<Change> change = {}) 
 Change safe(std::string replace) { return Change{"fix", std::move(replace), ChangeSafety::Safe}; }
 Change unsafe(std::string replace) {
   return Change{"fix", std::move(replace), ChangeSafety::Unsafe};
+}
+
+// The findings of a check as found before the rewrite, with what the rewrite did.
+struct FixOutcome {
+  std::vector<Finding> findings;
+  uint64_t applied = 0;
+  uint64_t skipped = 0;
+};
+
+// `check --fix` as the command drives it: the rules compiled once, the check run without the
+// cache, then its findings rewritten against the texts it scanned. A failure of the rewrite
+// is returned alone, without the findings.
+Result<FixOutcome> fix_check(const std::string& root, const RuleFile& config,
+                             ScanOptions options, bool allow_unsafe) {
+  Result<std::vector<CompiledRule>> rules = compile_rules(config);
+  if (!rules.ok()) return std::move(rules).take_error();
+  options.use_cache = false;
+  ScannedHashes scanned;
+  Result<std::vector<Finding>> findings = run_check(root, config, *rules, options, &scanned);
+  if (!findings.ok()) return std::move(findings).take_error();
+  Result<ApplyCounts> counts = apply_rule_changes(*findings, allow_unsafe, *rules, scanned);
+  if (!counts.ok()) return std::move(counts).take_error();
+  return FixOutcome{std::move(*findings), counts->applied, counts->skipped};
 }
 
 TEST(FixCheck, RewritesThroughEachRulesChange) {
@@ -198,8 +224,7 @@ TEST(ApplyRuleChanges, FindingsWithoutAChangeAreNeitherAppliedNorSkipped) {
   config.rules = {with_change, rule("plain", "call:x")};
   Result<std::vector<CompiledRule>> compiled = compile_rules(config);
   ASSERT_TRUE(compiled.ok());
-  RuleChangeIndex index = build_rule_change_index(*compiled);
-  ASSERT_EQ(index.size(), 1u);
+  ASSERT_EQ(build_rule_change_index(*compiled).size(), 1u);
 
   Finding no_rule;
   no_rule.path = "missing.py";
@@ -207,13 +232,13 @@ TEST(ApplyRuleChanges, FindingsWithoutAChangeAreNeitherAppliedNorSkipped) {
   plain.rule_id = "plain";
   Finding changed = no_rule;
   changed.rule_id = "c";
-  Result<ApplyCounts> counts = apply_rule_changes({no_rule, plain, changed, changed}, false, index);
+  Result<ApplyCounts> counts = apply_rule_changes({no_rule, plain, changed, changed}, false, *compiled);
   ASSERT_TRUE(counts.ok()) << counts.error();
   EXPECT_EQ(*counts, (ApplyCounts{0, 2}));
 
-  // An empty index or no findings: nothing at all, not even a file read.
+  // No rule with a change or no findings: nothing at all, not even a file read.
   EXPECT_EQ(*apply_rule_changes({plain}, true, {}), (ApplyCounts{0, 0}));
-  EXPECT_EQ(*apply_rule_changes({}, true, index), (ApplyCounts{0, 0}));
+  EXPECT_EQ(*apply_rule_changes({}, true, *compiled), (ApplyCounts{0, 0}));
 }
 
 TEST(RuleChangeIndex, TheLaterOfTwoRulesWithOneIdWins) {

@@ -9,13 +9,33 @@
 
 #include "base/path_components.h"
 #include "query/syntax/python_parser.h"
-#include "rules/compile_rule.h"
+#include "scan/check_run_internal.h"
 #include "scan/results_key.h"
 #include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
+#include "scan/worker_pool.h"
 
 namespace vorkel {
 namespace {
+
+// Appends one fresh RuleResults per (index, findings) pair; both lists have the same length.
+void zip_rule_results(const std::vector<size_t>& indices,
+                      std::vector<std::vector<Finding>> findings, std::vector<RuleResults>& out) {
+  for (size_t i = 0; i < indices.size() && i < findings.size(); ++i) {
+    out.push_back(RuleResults{std::move(findings[i]), indices[i], /*fresh=*/true});
+  }
+}
+
+// check_file over every file on the pool, one parser per run of consecutive files; the
+// outcomes come back in file order.
+std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
+                                                          const std::vector<std::string>& files,
+                                                          const CheckContext& context) {
+  return parallel_parse_files(pool, files,
+                              [&](Result<PythonParser>& parser, const std::string& path) {
+                                return check_file(context, parser, path);
+                              });
+}
 
 // Takes the outcomes in file order: the first error ends the merge; each rule's fresh
 // findings are stored under its results key and its cached ones confirmed, so the prune
@@ -87,13 +107,6 @@ std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices
   return selected;
 }
 
-void zip_rule_results(const std::vector<size_t>& indices,
-                      std::vector<std::vector<Finding>> findings, std::vector<RuleResults>& out) {
-  for (size_t i = 0; i < indices.size() && i < findings.size(); ++i) {
-    out.push_back(RuleResults{std::move(findings[i]), indices[i], /*fresh=*/true});
-  }
-}
-
 Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonParser>& parser,
                                    const std::string& path) {
   Result<RunSource> source = read_run_source(parser, context.cache, path);
@@ -145,20 +158,9 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   return result;
 }
 
-std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
-                                                          const std::vector<std::string>& files,
-                                                          const CheckContext& context) {
-  return parallel_parse_files(pool, files,
-                              [&](Result<PythonParser>& parser, const std::string& path) {
-                                return check_file(context, parser, path);
-                              });
-}
-
 Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& config,
+                                       const std::vector<CompiledRule>& rules,
                                        const ScanOptions& options, ScannedHashes* scanned) {
-  Result<std::vector<CompiledRule>> rules = compile_rules(config);
-  if (!rules.ok()) return std::move(rules).take_error();
-
   std::vector<std::string> combined_excludes = options.exclude;
   combined_excludes.insert(combined_excludes.end(), config.exclude.begin(), config.exclude.end());
 
@@ -167,11 +169,11 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   if (!files.ok()) return std::move(files).take_error();
 
   Result<std::vector<FileSelector>> selectors =
-      build_rule_selectors(root, options.include, combined_excludes, *rules);
+      build_rule_selectors(root, options.include, combined_excludes, rules);
   if (!selectors.ok()) return std::move(selectors).take_error();
   std::vector<std::string> results_keys;
-  results_keys.reserve(rules->size());
-  for (const CompiledRule& rule : *rules)
+  results_keys.reserve(rules.size());
+  for (const CompiledRule& rule : rules)
     results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
 
   std::optional<ResultCache> cache = load_run_cache(root, options, *files);
@@ -180,7 +182,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
   if (!pool.ok()) return std::move(pool).take_error();
   CheckContext context{&base_directory, cache ? &*cache : nullptr, &*selectors, &results_keys,
-                       &*rules};
+                       &rules};
   std::vector<Result<CheckFileResult>> outcomes = parallel_check_files(**pool, *files, context);
 
   Result<std::vector<Finding>> total =

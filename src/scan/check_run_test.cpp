@@ -12,6 +12,7 @@
 #include "base/content_hash.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
+#include "scan/check_run_internal.h"
 #include "scan/results_key.h"
 #include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
@@ -29,6 +30,15 @@ Rule rule(std::string id, std::string query, std::vector<std::string> include = 
   r.include = std::move(include);
   r.exclude = std::move(exclude);
   return r;
+}
+
+// The run as `check` drives it: the rules compiled first, then the run over them.
+Result<std::vector<Finding>> compile_and_check(const std::string& root, const RuleFile& config,
+                                               const ScanOptions& options,
+                                               ScannedHashes* scanned = nullptr) {
+  Result<std::vector<CompiledRule>> rules = compile_rules(config);
+  if (!rules.ok()) return std::move(rules).take_error();
+  return run_check(root, config, *rules, options, scanned);
 }
 
 // A tree-sitter logger that counts the parses it is told of: every parse starts with
@@ -52,7 +62,8 @@ class CheckRunTest : public ::testing::Test {
   }
   std::vector<std::string> found(const RuleFile& config, const ScanOptions& options = {},
                                  const std::string& root = "") {
-    Result<std::vector<Finding>> findings = run_check(root.empty() ? dir_ : root, config, options);
+    Result<std::vector<Finding>> findings =
+        compile_and_check(root.empty() ? dir_ : root, config, options);
     EXPECT_TRUE(findings.ok()) << findings.error();
     return findings.ok() ? shown(*findings) : std::vector<std::string>{};
   }
@@ -154,7 +165,7 @@ TEST_F(CheckRunTest, FindingsCarryTheRuleAndHonourItsSuppressionComments) {
   Rule r = rule("no-print", "call:print");
   r.severity = "error";
   config.rules = {r};
-  Result<std::vector<Finding>> findings = run_check(dir_, config, {});
+  Result<std::vector<Finding>> findings = compile_and_check(dir_, config, {});
   ASSERT_TRUE(findings.ok()) << findings.error();
   ASSERT_EQ(findings->size(), 1u);
   const Finding& f = findings->front();
@@ -226,7 +237,7 @@ TEST_F(CheckRunTest, Failures) {
     config.rules = c.rules;
     ScanOptions options;
     options.max_matches = c.max_matches;
-    Result<std::vector<Finding>> findings = run_check(temp.path(), config, options);
+    Result<std::vector<Finding>> findings = compile_and_check(temp.path(), config, options);
     ASSERT_FALSE(findings.ok()) << c.name;
     std::string error = findings.error();
     if (std::string prefix = temp.path() + "/"; error.starts_with(prefix))
@@ -367,11 +378,11 @@ TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
     temp.write("other/o.py", "x = 1\n");
     RuleFile config;
     config.rules = {rule("p", "call:print", {"a.py"})};
-    ASSERT_TRUE(run_check(temp.path(), config, {}).ok());
+    ASSERT_TRUE(compile_and_check(temp.path(), config, {}).ok());
     const std::string filled = test_files::contents(temp / ".vorkel-cache.json");
 
     temp.write(name, broken);
-    Result<std::vector<Finding>> findings = run_check(temp.path(), config, {});
+    Result<std::vector<Finding>> findings = compile_and_check(temp.path(), config, {});
     ASSERT_FALSE(findings.ok()) << name;
     EXPECT_EQ(findings.error(), temp / name + ":1:1: invalid Python syntax: print((");
     EXPECT_EQ(test_files::contents(temp / ".vorkel-cache.json"), filled) << name;
@@ -387,7 +398,7 @@ TEST_F(CheckRunTest, ScannedHashesNameTheFilesWithFindings) {
   RuleFile config;
   config.rules = {rule("p", "call:print"), rule("e", "call:eval")};
   ScannedHashes scanned;
-  Result<std::vector<Finding>> findings = run_check(dir_, config, {}, &scanned);
+  Result<std::vector<Finding>> findings = compile_and_check(dir_, config, {}, &scanned);
   ASSERT_TRUE(findings.ok()) << findings.error();
   EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash("print(1)\n")},
                                     {temp_ / "c.py", content_hash("eval(1)\n")}}));

@@ -2,15 +2,30 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "findings/match_file.h"
+#include "scan/find_run_internal.h"
+#include "scan/result_cache.h"
 #include "scan/results_key.h"
 #include "scan/run_steps.h"
+#include "scan/worker_pool.h"
 
 namespace vorkel {
 
 namespace {
+
+// find_in_file over every file on the pool, one parser per run of consecutive files; the
+// outcomes come back in file order.
+std::vector<Result<FindFileResult>> parallel_find_files(WorkerPool& pool,
+                                                        const std::vector<std::string>& files,
+                                                        const FindContext& context) {
+  return parallel_parse_files(pool, files,
+                              [&](Result<PythonParser>& parser, const std::string& path) {
+                                return find_in_file(context, parser, path);
+                              });
+}
 
 // Takes the outcomes in file order: the first error ends the merge; each file's findings are
 // stored under the results key (when there are a cache and a key), which confirms them for
@@ -72,15 +87,6 @@ Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonPar
   // A cache file written by hand or by another version may hold another order.
   sort_findings(result.findings);
   return result;
-}
-
-std::vector<Result<FindFileResult>> parallel_find_files(WorkerPool& pool,
-                                                        const std::vector<std::string>& files,
-                                                        const FindContext& context) {
-  return parallel_parse_files(pool, files,
-                              [&](Result<PythonParser>& parser, const std::string& path) {
-                                return find_in_file(context, parser, path);
-                              });
 }
 
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,

@@ -11,6 +11,7 @@
 #include "base/content_hash.h"
 #include "match_testing.h"
 #include "scan/file_discovery.h"
+#include "scan/find_run_internal.h"
 #include "scan/results_key.h"
 #include "temp_dir.h"
 

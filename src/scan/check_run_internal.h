@@ -1,0 +1,67 @@
+#pragma once
+
+// The check run's work on one file, and the rule choice it makes there; its tests reach in
+// here to count parses and to pin the rule choice.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "findings/finding.h"
+#include "findings/match_file.h"
+#include "query/syntax/python_parser.h"
+#include "rules/compiled_rule.h"
+#include "scan/file_selector.h"
+#include "scan/result_cache.h"
+
+namespace vorkel {
+
+// What the workers share, read-only, for the whole run. The three lists are indexed by the
+// rule's position in the configuration.
+struct CheckContext {
+  const std::string* base_directory = nullptr;  // what a file's path is made relative to
+  const ResultCache* cache = nullptr;           // absent when the run uses no cache
+  const std::vector<FileSelector>* selectors = nullptr;
+  const std::vector<std::string>* results_keys = nullptr;
+  const std::vector<CompiledRule>* rules = nullptr;
+};
+
+// One rule's findings in one file, in finding order.
+struct RuleResults {
+  std::vector<Finding> findings;
+  size_t rule_index = 0;
+  bool fresh = false;  // computed in this run, so to be stored; false when taken from the cache
+};
+
+// One file's outcome when it succeeds.
+struct CheckFileResult {
+  std::string file_key;  // the file's cache key; empty when no cache is loaded
+  std::string hash;      // content hash of the text as read
+  std::vector<RuleResults> results;  // one per rule the file chose, by ascending rule index
+};
+
+// The directory that a file's path is made relative to when the rules choose their files:
+// PATH itself, or its directory part when PATH names an existing file.
+std::string check_base_directory(const std::string& root);
+
+// The rules whose selector accepts `relative_path`, in ascending order.
+std::vector<size_t> selected_rule_indices(const std::vector<FileSelector>& selectors,
+                                          std::string_view relative_path);
+
+// The SelectedRule of each index, in the order given, carrying the rule's id, message and
+// severity so the findings name their rule and the suppression comments apply.
+std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,
+                                              const std::vector<CompiledRule>& rules);
+
+// One file: a failed parser creation is the file's error before anything is read; then read
+// ("could not read {}: {}"), hash, choose the rules, take each chosen rule's findings from the
+// cache when it holds them for this content, and match the rest with one parse. A file that
+// no rule chooses is parsed for its syntax alone. A file whose every chosen rule hits is not
+// parsed: the cache stores results only from runs that succeeded, under keys that name the
+// parser, so its text is known to parse and each rule's walk over it to succeed.
+Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonParser>& parser,
+                                   const std::string& path);
+
+}  // namespace vorkel
