@@ -86,15 +86,6 @@ std::string check_base_directory(const std::string& root) {
   return is_file ? parent_path(root) : root;
 }
 
-std::vector<size_t> selected_rule_indices(const std::vector<FileSelector>& selectors,
-                                          std::string_view relative_path) {
-  std::vector<size_t> indices;
-  for (size_t i = 0; i < selectors.size(); ++i) {
-    if (is_selected(selectors[i], relative_path)) indices.push_back(i);
-  }
-  return indices;
-}
-
 std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,
                                               const std::vector<CompiledRule>& rules) {
   std::vector<SelectedRule> selected;
@@ -118,7 +109,7 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   result.hash = std::move(source->hash);
   result.file_key = std::move(source->file_key);
 
-  std::vector<size_t> chosen = selected_rule_indices(*context.selectors, display);
+  std::vector<size_t> chosen = selected_rule_indices(*context.selection, display);
   if (chosen.empty()) {
     // Only the syntax is checked: no rule walks the tree, so no scope table is built.
     Result<SyntaxTree> tree = parse_source(*parser, path, source->text);
@@ -168,9 +159,9 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
       list_run_files(root, {options.include}, combined_excludes, options.changed);
   if (!files.ok()) return std::move(files).take_error();
 
-  Result<std::vector<FileSelector>> selectors =
-      build_rule_selectors(root, options.include, combined_excludes, rules);
-  if (!selectors.ok()) return std::move(selectors).take_error();
+  Result<RuleSelection> selection =
+      build_rule_selection(root, options.include, combined_excludes, rules);
+  if (!selection.ok()) return std::move(selection).take_error();
   std::vector<std::string> results_keys;
   results_keys.reserve(rules.size());
   for (const CompiledRule& rule : rules)
@@ -181,7 +172,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
   if (!pool.ok()) return std::move(pool).take_error();
-  CheckContext context{&base_directory, cache ? &*cache : nullptr, &*selectors, &results_keys,
+  CheckContext context{&base_directory, cache ? &*cache : nullptr, &*selection, &results_keys,
                        &rules};
   std::vector<Result<CheckFileResult>> outcomes = parallel_check_files(**pool, *files, context);
 

@@ -13,8 +13,8 @@
 #include "findings/match_file.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compiled_rule.h"
-#include "scan/file_selector.h"
 #include "scan/result_cache.h"
+#include "scan/rule_selectors.h"
 
 namespace vorkel {
 
@@ -23,7 +23,7 @@ namespace vorkel {
 struct CheckContext {
   const std::string* base_directory = nullptr;  // what a file's path is made relative to
   const ResultCache* cache = nullptr;           // absent when the run uses no cache
-  const std::vector<FileSelector>* selectors = nullptr;
+  const RuleSelection* selection = nullptr;
   const std::vector<std::string>* results_keys = nullptr;
   const std::vector<CompiledRule>* rules = nullptr;
 };
@@ -45,10 +45,6 @@ struct CheckFileResult {
 // The directory that a file's path is made relative to when the rules choose their files:
 // PATH itself, or its directory part when PATH names an existing file.
 std::string check_base_directory(const std::string& root);
-
-// The rules whose selector accepts `relative_path`, in ascending order.
-std::vector<size_t> selected_rule_indices(const std::vector<FileSelector>& selectors,
-                                          std::string_view relative_path);
 
 // The SelectedRule of each index, in the order given, carrying the rule's id, message and
 // severity so the findings name their rule and the suppression comments apply.

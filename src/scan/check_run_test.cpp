@@ -80,10 +80,10 @@ class CheckRunTest : public ::testing::Test {
       ADD_FAILURE() << "cannot list the files or compile the rules";
       return 0;
     }
-    Result<std::vector<FileSelector>> selectors =
-        build_rule_selectors(dir_, options.include, config.exclude, *rules);
-    if (!selectors.ok()) {
-      ADD_FAILURE() << selectors.error();
+    Result<RuleSelection> selection =
+        build_rule_selection(dir_, options.include, config.exclude, *rules);
+    if (!selection.ok()) {
+      ADD_FAILURE() << selection.error();
       return 0;
     }
     std::vector<std::string> keys;
@@ -91,7 +91,7 @@ class CheckRunTest : public ::testing::Test {
       keys.push_back(rule_cache_key(r, dir_, options, config.exclude));
     std::optional<ResultCache> cache = load_run_cache(dir_, options, *files);
     const std::string base = check_base_directory(dir_);
-    const CheckContext context{&base, &*cache, &*selectors, &keys, &*rules};
+    const CheckContext context{&base, &*cache, &*selection, &keys, &*rules};
 
     size_t count = 0;
     Result<PythonParser> parser = new_python_parser();
@@ -456,10 +456,10 @@ TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {
                   rule("c", "call:x")};
   Result<std::vector<CompiledRule>> compiled = compile_rules(config);
   ASSERT_TRUE(compiled.ok());
-  Result<std::vector<FileSelector>> selectors = build_rule_selectors(".", {}, {}, *compiled);
-  ASSERT_TRUE(selectors.ok());
-  EXPECT_EQ(selected_rule_indices(*selectors, "m.py"), (std::vector<size_t>{0, 2}));
-  EXPECT_EQ(selected_rule_indices(*selectors, "src/m.py"), (std::vector<size_t>{1, 2}));
+  Result<RuleSelection> selection = build_rule_selection(".", {}, {}, *compiled);
+  ASSERT_TRUE(selection.ok());
+  EXPECT_EQ(selected_rule_indices(*selection, "m.py"), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(selected_rule_indices(*selection, "src/m.py"), (std::vector<size_t>{1, 2}));
 
   std::vector<SelectedRule> infos = selected_rule_infos({2, 0}, *compiled);
   ASSERT_EQ(infos.size(), 2u);

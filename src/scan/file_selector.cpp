@@ -52,7 +52,10 @@ bool is_excluded(const FileSelector& selector, std::string_view path_text) {
 }
 
 bool is_selected(const FileSelector& selector, std::string_view relative_path) {
-  std::string text = normalize_path_text(relative_path);
+  return is_selected_text(selector, normalize_path_text(relative_path));
+}
+
+bool is_selected_text(const FileSelector& selector, std::string_view text) {
   for (const std::vector<Regex>& group : selector.include_groups) {
     if (group.empty()) continue;
     bool matched = std::any_of(group.begin(), group.end(),

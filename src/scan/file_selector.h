@@ -45,6 +45,9 @@ Result<FileSelector> build_file_selector(const std::string& root,
 
 // Whether the path (relative to the search root, raw bytes) is selected.
 bool is_selected(const FileSelector& selector, std::string_view relative_path);
+// The same for a path already normalized (normalize_path_text), for callers that test one
+// path against several selectors.
+bool is_selected_text(const FileSelector& selector, std::string_view path_text);
 
 // Whether any exclude pattern matches `path_text` as given (already normalized). The
 // walk asks this for directories, with a trailing slash, to prune them.

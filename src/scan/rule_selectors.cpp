@@ -1,6 +1,10 @@
 #include "scan/rule_selectors.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "base/path_pattern.h"
+#include "base/text.h"
 
 namespace vorkel {
 
@@ -27,6 +31,50 @@ Result<std::vector<FileSelector>> build_rule_selectors(const std::string& root,
     selectors.push_back(std::move(*one));
   }
   return selectors;
+}
+
+Result<RuleSelection> build_rule_selection(const std::string& root,
+                                           const std::vector<std::string>& include,
+                                           const std::vector<std::string>& combined_excludes,
+                                           const std::vector<CompiledRule>& compiled) {
+  Result<std::vector<FileSelector>> selectors =
+      build_rule_selectors(root, include, combined_excludes, compiled);
+  if (!selectors.ok()) return std::move(selectors).take_error();
+  RuleSelection selection;
+  if (selectors->empty()) return selection;
+
+  // Each selector holds the include groups {--include, the rule's include} and the excludes
+  // defaults, combined, then the rule's own; the compiled patterns are shared, not copied.
+  const size_t shared_excludes = kDefaultExcludes.size() + combined_excludes.size();
+  const FileSelector& first = selectors->front();
+  selection.shared.include_groups.push_back(first.include_groups[0]);
+  selection.shared.excludes.assign(first.excludes.begin(),
+                                   first.excludes.begin() + shared_excludes);
+  selection.own.reserve(selectors->size());
+  for (FileSelector& selector : *selectors) {
+    RuleSelection::Own own;
+    own.include = std::move(selector.include_groups[1]);
+    own.exclude.assign(selector.excludes.begin() + shared_excludes, selector.excludes.end());
+    selection.own.push_back(std::move(own));
+  }
+  return selection;
+}
+
+std::vector<size_t> selected_rule_indices(const RuleSelection& selection,
+                                          std::string_view relative_path) {
+  std::vector<size_t> indices;
+  if (selection.own.empty()) return indices;
+  const std::string text = normalize_path_text(relative_path);
+  if (!is_selected_text(selection.shared, text)) return indices;
+  auto matches = [&](const Regex& pattern) { return regex_search(*pattern, text); };
+  for (size_t i = 0; i < selection.own.size(); ++i) {
+    const RuleSelection::Own& own = selection.own[i];
+    if (!own.include.empty() && std::none_of(own.include.begin(), own.include.end(), matches))
+      continue;
+    if (std::any_of(own.exclude.begin(), own.exclude.end(), matches)) continue;
+    indices.push_back(i);
+  }
+  return indices;
 }
 
 }  // namespace vorkel

@@ -61,7 +61,55 @@ TEST(RuleSelector, IncludeGroupsAndExcludesCombine) {
     EXPECT_FALSE(selector->changed.has_value()) << c.name;
     for (const auto& [path, selected] : c.paths)
       EXPECT_EQ(is_selected(*selector, path), selected) << c.name << ": " << path;
+    Result<RuleSelection> selection =
+        build_rule_selection(".", c.cli_include, c.combined_excludes, {compiled});
+    ASSERT_TRUE(selection.ok()) << c.name << ": " << selection.error();
+    for (const auto& [path, selected] : c.paths)
+      EXPECT_EQ(selected_rule_indices(*selection, path),
+                selected ? std::vector<size_t>{0} : std::vector<size_t>{})
+          << c.name << ": " << path;
   }
+}
+
+// The split selection must choose exactly the rules that each rule's whole selector does.
+TEST(RuleSelection, ChoosesWhatEachRulesSelectorChooses) {
+  const std::vector<SelectorRule> rule_patterns = {
+      {},
+      {{"src/**"}, {}},
+      {{"src/**"}, {"**/test_*.py"}},
+      {{}, {"*_pb2.py", "gen/**"}},
+      {{"**/*.py", "lib/*"}, {"lib/x.py"}},
+      {{"venv/**"}, {}},
+  };
+  const std::vector<std::string> paths = {
+      "a.py", "src/a.py", "src/test_a.py", "d/a_pb2.py", "gen/g.py", "lib/x.py", "lib/y.py",
+      "venv/a.py", "build/b.py", "src/deep/er/c.py", "vendor/v.py", "caf\xc3\xa9.py"};
+  const std::vector<std::pair<Patterns, Patterns>> runs = {
+      {{}, {}}, {{"src/**", "lib/**"}, {}}, {{}, {"vendor/**", "**/test_*"}}};
+  for (const auto& [cli_include, combined_excludes] : runs) {
+    std::vector<Rule> rules;
+    for (const SelectorRule& patterns : rule_patterns) {
+      rules.push_back(rule("r", "call:f"));
+      rules.back().include = patterns.include;
+      rules.back().exclude = patterns.exclude;
+    }
+    std::vector<CompiledRule> compiled;
+    for (const Rule& r : rules) compiled.push_back(CompiledRule{&r, {}, {}});
+    Result<std::vector<FileSelector>> selectors =
+        build_rule_selectors(".", cli_include, combined_excludes, compiled);
+    Result<RuleSelection> selection =
+        build_rule_selection(".", cli_include, combined_excludes, compiled);
+    ASSERT_TRUE(selectors.ok() && selection.ok());
+    for (const std::string& path : paths) {
+      std::vector<size_t> expected;
+      for (size_t i = 0; i < selectors->size(); ++i)
+        if (is_selected((*selectors)[i], path)) expected.push_back(i);
+      EXPECT_EQ(selected_rule_indices(*selection, path), expected) << path;
+    }
+  }
+  Result<RuleSelection> none = build_rule_selection(".", {}, {}, {});
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(selected_rule_indices(*none, "a.py").empty());
 }
 
 TEST(RuleSelector, AnExcludeOfOneRuleLeavesTheOthersAlone) {
