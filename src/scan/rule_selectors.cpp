@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "scan/rule_selectors_internal.h"
+
 namespace vorkel {
 
 Result<FileSelector> build_rule_selector(const std::string& root,

@@ -12,17 +12,12 @@
 
 namespace vorkel {
 
-// The selector deciding which of a check run's files one rule looks at: the include groups
-// are the `--include` patterns and the rule's `include`; the excludes are the run's combined
-// excludes (`--exclude`, then the configuration's `exclude`) followed by the rule's
-// `exclude`. Never consults git: with `--changed` the run's own selector already narrowed
-// the file list. A pattern failure comes back unchanged, without the rule's id.
-Result<FileSelector> build_rule_selector(const std::string& root,
-                                         const std::vector<std::string>& include,
-                                         const std::vector<std::string>& combined_excludes,
-                                         const CompiledRule& compiled);
-
-// build_rule_selector for every compiled rule in order; the first failure is the result.
+// For every compiled rule in order, the selector deciding which of a check run's files it
+// looks at: the include groups are the `--include` patterns and the rule's `include`; the
+// excludes are the run's combined excludes (`--exclude`, then the configuration's `exclude`)
+// followed by the rule's `exclude`. Never consults git: with `--changed` the run's own
+// selector already narrowed the file list. The first failure is the result: a pattern
+// failure comes back unchanged, without the rule's id.
 Result<std::vector<FileSelector>> build_rule_selectors(const std::string& root,
                                                        const std::vector<std::string>& include,
                                                        const std::vector<std::string>& combined_excludes,
