@@ -43,18 +43,18 @@ const FixedQuery kQueries[] = {
 struct Fixture {
   Fixture() {
     // Reserved up front: the rules point into this list.
-    compiled.reserve(std::size(kQueries));
+    queries.reserve(std::size(kQueries));
     for (const FixedQuery& fixed : kQueries) {
       vorkel::Result<vorkel::Query> query = vorkel::parse_query(fixed.text, {});
       check(query.ok());
-      compiled.push_back({nullptr, std::move(*query), {}});
+      queries.push_back(std::move(*query));
       vorkel::RuleInfo info;
       if (fixed.rule_id) info = {fixed.rule_id, "m", "warning"};
-      rules.push_back({&compiled.back(), info});
+      rules.push_back({&queries.back(), info});
     }
   }
 
-  std::vector<vorkel::CompiledRule> compiled;
+  std::vector<vorkel::Query> queries;
   std::vector<vorkel::SelectedRule> rules;
 };
 
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<vorkel::Result<std::vector<vorkel::Finding>>> each;
   for (const vorkel::SelectedRule& rule : fixture.rules) {
     each.push_back(
-        vorkel::match_file(*parser, kPath, source, rule.compiled->query, rule.info));
+        vorkel::match_file(*parser, kPath, source, *rule.query, rule.info));
     if (each.back().ok())
       check_findings(source, rule.info, *each.back());
     else

@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/file_io_internal.h"
 #include "base/os_error.h"
 #include "base/text.h"
 

@@ -12,9 +12,6 @@ namespace vorkel {
 // as "could not read {}: {}": the OS error text, or "stream did not contain valid UTF-8".
 Result<std::string> read_text_file(const std::string& path);
 
-// Reads a whole file as bytes; the error is the OS error text.
-Result<std::string> read_file_bytes(const std::string& path);
-
 // As read_text_file, for files that the system itself names inside scanned trees, where
 // anything may sit: only a regular file (a symbolic link to one is followed) of fewer than
 // `max_bytes` bytes is read. Opening never waits, so a FIFO is refused as promptly as a
@@ -23,19 +20,14 @@ Result<std::string> read_file_bytes(const std::string& path);
 // than `max_bytes` bytes.
 Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes);
 
-// What write_file_bytes does when something already exists at the path.
+// What a file opened for writing does when something already exists at the path.
 enum class WriteMode {
   Truncate,   // write into it, through a symbolic link too, from its start
   CreateNew,  // fail with EEXIST: nothing planted there, no link symbolic or hard, is touched
 };
 
-// Writes `bytes` as the whole file, creating it (0666 less the umask) when it does not
-// exist; the error is the OS error text.
-Status write_file_bytes(const std::string& path, std::string_view bytes,
-                        WriteMode mode = WriteMode::Truncate);
-
-// A file written piece by piece, for a text too large to hold whole. Opened as
-// write_file_bytes opens it; errors are the OS error text. A file not closed by `close`
+// A file written piece by piece, for a text too large to hold whole, created (0666 less the
+// umask) when it does not exist; errors are the OS error text. A file not closed by `close`
 // (after a failure) is closed when the object goes.
 class OutputFile {
  public:

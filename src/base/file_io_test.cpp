@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_io_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {

@@ -53,8 +53,8 @@ std::string describe_invalid_utf8(std::string_view text, const Utf8Error& error)
 
 bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
-}  // namespace
-
+// How many bytes at the front of `text` a JSON string holds as they stand, with no escape and
+// no check: printable ASCII but the quotation mark and the backslash.
 size_t json_plain_length(std::string_view text) {
   // Eight bytes at a time while none of them is below 0x20, a quotation mark, a backslash or
   // above ASCII (the usual tests for a zero byte and a byte below a bound, on each byte).
@@ -72,6 +72,8 @@ size_t json_plain_length(std::string_view text) {
   while (i < text.size() && is_plain(static_cast<unsigned char>(text[i]))) ++i;
   return i;
 }
+
+}  // namespace
 
 Status append_json_string(std::string& out, std::string_view text) {
   out += '"';

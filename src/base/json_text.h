@@ -42,10 +42,6 @@ void append_member(JsonRecord& object, std::string key, JsonRecord value);
 Result<std::string> json_text(const JsonRecord& value, JsonLayout layout);
 Result<std::string> json_text(const JsonValue& value, JsonLayout layout);
 
-// How many bytes at the front of `text` a JSON string holds as they stand, with no escape and
-// no check: printable ASCII but the quotation mark and the backslash.
-size_t json_plain_length(std::string_view text);
-
 // Appends `text` as a JSON string, quoted and escaped as above. Fails, as json_text does and
 // with its words, when `text` is not valid UTF-8; `out` then holds a partial string.
 Status append_json_string(std::string& out, std::string_view text);

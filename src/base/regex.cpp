@@ -12,10 +12,14 @@
 
 #include "base/regex_boundary.h"
 #include "base/regex_budget.h"
+#include "base/regex_internal.h"
 #include "base/regex_syntax.h"
 
 namespace vorkel {
 namespace {
+
+// The largest compiled program a pattern may produce.
+constexpr size_t kRegexSizeLimit = 10485760;
 
 // RE2 grants the compiled program two thirds of max_mem.
 constexpr int64_t kMaxMem = static_cast<int64_t>(kRegexSizeLimit) * 3 / 2;

@@ -28,9 +28,6 @@ struct CompiledRegex {
 
 using Regex = std::shared_ptr<const CompiledRegex>;
 
-// The largest compiled program a pattern may produce.
-inline constexpr size_t kRegexSizeLimit = 10485760;
-
 // Compiles `pattern` (Unicode-aware, case-sensitive, `^`/`$` only at the ends of the text,
 // `.` not matching a line feed, compiled size limit 10485760 bytes, nesting depth 250) or
 // returns the engine's error text: "regex parse error:" with the pattern and carets under
@@ -48,9 +45,5 @@ inline bool regex_search(const CompiledRegex& regex, std::string_view text) {
 
 // The pattern that matches exactly `text`.
 std::string escape_regex(std::string_view text);
-
-// The multi-line "regex parse error:" text, with carets under source bytes [begin, end).
-std::string regex_parse_error(std::string_view pattern, size_t begin, size_t end,
-                              std::string_view description);
 
 }  // namespace vorkel

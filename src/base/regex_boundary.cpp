@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "base/regex_boundary_internal.h"
 #include "base/regex_tokens.h"
 
 namespace vorkel {

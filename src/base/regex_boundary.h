@@ -21,10 +21,6 @@
 
 namespace vorkel {
 
-// Word characters for \b: letters, marks, decimal digits and connector punctuation, the
-// characters the translated \w matches.
-bool is_word_character(char32_t c);
-
 // Whether a pattern in RE2's syntax holds \b or \B outside classes and quoted text.
 bool has_word_boundary(std::string_view pattern);
 

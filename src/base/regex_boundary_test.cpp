@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/regex_boundary_internal.h"
+
 namespace vorkel {
 namespace {
 

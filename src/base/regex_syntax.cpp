@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "base/regex_syntax_internal.h"
+
 namespace vorkel {
 namespace {
 

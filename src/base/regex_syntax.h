@@ -44,7 +44,4 @@ struct RegexTranslation {
 
 RegexTranslation translate_regex(std::string_view source);
 
-// Groups may nest at most this deep.
-inline constexpr size_t kRegexNestLimit = 250;
-
 }  // namespace vorkel

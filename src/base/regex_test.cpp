@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/regex_internal.h"
 #include "base/regex_syntax.h"
+#include "base/regex_syntax_internal.h"
 
 namespace vorkel {
 namespace {

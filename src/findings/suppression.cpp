@@ -1,6 +1,7 @@
 #include "findings/suppression.h"
 
 #include "base/text.h"
+#include "findings/suppression_internal.h"
 
 namespace vorkel {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "findings/suppression_internal.h"
+
 namespace vorkel {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "findings/text_prefilter_internal.h"
+
 namespace vorkel {
 namespace {
 

@@ -12,10 +12,6 @@
 
 namespace vorkel {
 
-// For each of `texts`, whether it occurs in `source`. More than a few texts are searched
-// together in one pass over the source, which ends once all are found.
-std::vector<bool> texts_occurring(std::string_view source, std::span<const std::string_view> texts);
-
 // For each requirement, whether `source` meets it; the texts of all are searched at once.
 std::vector<bool> requirements_met(std::string_view source,
                                    std::span<const TextRequirement> requirements);

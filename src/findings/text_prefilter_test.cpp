@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "findings/text_prefilter_internal.h"
 #include "match_testing.h"
 
 namespace vorkel {

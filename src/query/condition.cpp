@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "query/condition_internal.h"
 #include "query/match.h"
 #include "query/syntax/python_grammar.h"
 #include "query/syntax/syntax_walk.h"
@@ -43,6 +44,90 @@ bool each_argument_match(TSNode node, std::string_view source, const NodePattern
       });
       return !found || offer(match_node_text(*found, source, value, incoming), sink);
     }
+  }
+  return true;
+}
+
+// The pattern at every named node below the node, in pre-order.
+bool each_descendant_match(TSNode node, std::string_view source, const NodePattern& pattern,
+                           const ScopeTable& scopes, const CaptureSet& incoming, CaptureSink sink) {
+  NamedDescendants walk(node);
+  while (std::optional<TSNode> next = walk.next()) {
+    if (!each_node_pattern_match(*next, source, pattern, scopes, incoming, sink)) return false;
+  }
+  return true;
+}
+
+// Child: the named children in order. Descendant: each_descendant_match. Ancestor: parent
+// first, up to the root. An Argument pattern ignores the relation and tests the call's
+// arguments.
+bool each_relationship_match(TSNode node, std::string_view source, RelationKind relation,
+                             const NodePattern& pattern, const ScopeTable& scopes,
+                             const CaptureSet& incoming, CaptureSink sink) {
+  if (pattern.kind == PatternKind::Argument) {
+    return each_argument_match(node, source, pattern, incoming, sink);
+  }
+  switch (relation) {
+    case RelationKind::Child:
+      return for_each_named_child(node, [&](TSNode child) {
+        return each_node_pattern_match(child, source, pattern, scopes, incoming, sink);
+      });
+    case RelationKind::Descendant:
+      return each_descendant_match(node, source, pattern, scopes, incoming, sink);
+    case RelationKind::Ancestor:
+      for (TSNode ancestor : ancestors_nearest_first(node)) {
+        if (!each_node_pattern_match(ancestor, source, pattern, scopes, incoming, sink)) {
+          return false;
+        }
+      }
+      return true;
+  }
+  return true;
+}
+
+// Each complete chain below the node: the first pattern at any named node below it, the
+// next at any named node below that, and so on; one set per chain, ordered by the pre-order
+// position of its first node, then its second, and so on. No patterns: the incoming set.
+bool each_path_match(TSNode node, std::string_view source, const std::vector<NodePattern>& patterns,
+                     const ScopeTable& scopes, const CaptureSet& incoming, CaptureSink sink) {
+  if (patterns.empty()) return sink(CaptureSet(incoming));
+  // One level per step of the chain being followed: the walk below the node where the
+  // previous step matched (the anchor for the first), the captures so far, and the sets
+  // of this step at the walk's current node not yet followed. A set is followed to the end
+  // of the chain before the walk moves on, which gives the chains in pre-order of their
+  // first node, then their second, and so on, without recursing per tree level.
+  struct Level {
+    NamedDescendants walk;
+    CaptureSet captures;
+    TSNode at{};
+    MatchResult pending{};
+    size_t next_pending = 0;
+  };
+  std::vector<Level> levels;
+  levels.push_back(Level{NamedDescendants(node), incoming});
+  while (!levels.empty()) {
+    size_t step = levels.size() - 1;
+    Level& level = levels.back();
+    if (level.next_pending < level.pending.size()) {
+      CaptureSet set = std::move(level.pending[level.next_pending++]);
+      if (step + 1 == patterns.size()) {
+        if (!sink(std::move(set))) return false;
+      } else {
+        TSNode at = level.at;
+        levels.push_back(Level{NamedDescendants(at), std::move(set)});
+      }
+      continue;
+    }
+    std::optional<TSNode> next = level.walk.next();
+    if (!next) {
+      levels.pop_back();
+      continue;
+    }
+    level.at = *next;
+    level.pending.clear();
+    level.next_pending = 0;
+    each_node_pattern_match(*next, source, patterns[step], scopes, level.captures,
+                            collect_into(level.pending));
   }
   return true;
 }
@@ -136,103 +221,9 @@ bool each_condition_match(TSNode node, std::string_view source, const Condition&
   return true;
 }
 
-MatchResult eval_condition(TSNode node, std::string_view source, const Condition& condition,
-                           const ScopeTable& scopes, const CaptureSet& incoming) {
-  return collect_matches(each_condition_match, node, source, condition, scopes, incoming);
-}
-
-bool each_relationship_match(TSNode node, std::string_view source, RelationKind relation,
-                             const NodePattern& pattern, const ScopeTable& scopes,
-                             const CaptureSet& incoming, CaptureSink sink) {
-  if (pattern.kind == PatternKind::Argument) {
-    return each_argument_match(node, source, pattern, incoming, sink);
-  }
-  switch (relation) {
-    case RelationKind::Child:
-      return for_each_named_child(node, [&](TSNode child) {
-        return each_node_pattern_match(child, source, pattern, scopes, incoming, sink);
-      });
-    case RelationKind::Descendant:
-      return each_descendant_match(node, source, pattern, scopes, incoming, sink);
-    case RelationKind::Ancestor:
-      for (TSNode ancestor : ancestors_nearest_first(node)) {
-        if (!each_node_pattern_match(ancestor, source, pattern, scopes, incoming, sink)) {
-          return false;
-        }
-      }
-      return true;
-  }
-  return true;
-}
-
-MatchResult eval_relationship(TSNode node, std::string_view source, RelationKind relation,
-                              const NodePattern& pattern, const ScopeTable& scopes,
-                              const CaptureSet& incoming) {
-  return collect_matches(each_relationship_match, node, source, relation, pattern, scopes,
-                         incoming);
-}
-
-bool each_path_match(TSNode node, std::string_view source, const std::vector<NodePattern>& patterns,
-                     const ScopeTable& scopes, const CaptureSet& incoming, CaptureSink sink) {
-  if (patterns.empty()) return sink(CaptureSet(incoming));
-  // One level per step of the chain being followed: the walk below the node where the
-  // previous step matched (the anchor for the first), the captures so far, and the sets
-  // of this step at the walk's current node not yet followed. A set is followed to the end
-  // of the chain before the walk moves on, which gives the chains in pre-order of their
-  // first node, then their second, and so on, without recursing per tree level.
-  struct Level {
-    NamedDescendants walk;
-    CaptureSet captures;
-    TSNode at{};
-    MatchResult pending{};
-    size_t next_pending = 0;
-  };
-  std::vector<Level> levels;
-  levels.push_back(Level{NamedDescendants(node), incoming});
-  while (!levels.empty()) {
-    size_t step = levels.size() - 1;
-    Level& level = levels.back();
-    if (level.next_pending < level.pending.size()) {
-      CaptureSet set = std::move(level.pending[level.next_pending++]);
-      if (step + 1 == patterns.size()) {
-        if (!sink(std::move(set))) return false;
-      } else {
-        TSNode at = level.at;
-        levels.push_back(Level{NamedDescendants(at), std::move(set)});
-      }
-      continue;
-    }
-    std::optional<TSNode> next = level.walk.next();
-    if (!next) {
-      levels.pop_back();
-      continue;
-    }
-    level.at = *next;
-    level.pending.clear();
-    level.next_pending = 0;
-    each_node_pattern_match(*next, source, patterns[step], scopes, level.captures,
-                            collect_into(level.pending));
-  }
-  return true;
-}
-
 MatchResult eval_path(TSNode node, std::string_view source, const std::vector<NodePattern>& patterns,
                       const ScopeTable& scopes, const CaptureSet& incoming) {
   return collect_matches(each_path_match, node, source, patterns, scopes, incoming);
-}
-
-bool each_descendant_match(TSNode node, std::string_view source, const NodePattern& pattern,
-                           const ScopeTable& scopes, const CaptureSet& incoming, CaptureSink sink) {
-  NamedDescendants walk(node);
-  while (std::optional<TSNode> next = walk.next()) {
-    if (!each_node_pattern_match(*next, source, pattern, scopes, incoming, sink)) return false;
-  }
-  return true;
-}
-
-MatchResult walk_descendants(TSNode node, std::string_view source, const NodePattern& pattern,
-                             const ScopeTable& scopes, const CaptureSet& incoming) {
-  return collect_matches(each_descendant_match, node, source, pattern, scopes, incoming);
 }
 
 std::optional<TSNode> find_keyword_argument(TSNode argument, std::string_view source,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match_testing.h"
+#include "query/condition_internal.h"
 #include "query/match.h"
 #include "small_stack.h"
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "query/condition.h"
+#include "query/match_internal.h"
 #include "query/resolver/resolve_name.h"
 #include "query/syntax/python_grammar.h"
 #include "query/syntax/syntax_walk.h"
@@ -39,6 +40,28 @@ bool each_resolution_match(const Resolution& resolution, const ValuePredicate& v
   return true;
 }
 
+// A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
+// qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw
+// text. Unbound: the raw text.
+bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
+                              std::string_view callee, const CaptureSet& incoming,
+                              CaptureSink sink) {
+  return each_resolution_match(resolve_dotted_name(scopes, call, callee), value, callee, incoming,
+                               sink);
+}
+
+// Every named node below an import statement, in pre-order, each whole text tested; one set
+// per success.
+bool each_import_name_match(TSNode statement, std::string_view source,
+                            const ValuePredicate& value, const CaptureSet& incoming,
+                            CaptureSink sink) {
+  NamedDescendants walk(statement);
+  while (std::optional<TSNode> node = walk.next()) {
+    if (!offer(match_node_text(*node, source, value, incoming), sink)) return false;
+  }
+  return true;
+}
+
 // The query at the node; with `callee` (call_callee of the node), a call pattern as the
 // anchor is tested on it instead of taking and resolving the callee.
 bool each_query_match_at(TSNode node, std::string_view source, const Query& query,
@@ -69,12 +92,12 @@ std::optional<CaptureSet> first_query_match_at(TSNode node, std::string_view sou
   return first;
 }
 
-}  // namespace
-
 bool each_query_match(TSNode node, std::string_view source, const Query& query,
                       const ScopeTable& scopes, CaptureSink sink) {
   return each_query_match_at(node, source, query, scopes, nullptr, sink);
 }
+
+}  // namespace
 
 MatchResult match_query(TSNode node, std::string_view source, const Query& query,
                         const ScopeTable& scopes) {
@@ -161,33 +184,6 @@ NodeKinds pattern_node_kinds(PatternKind kind) {
 MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,
                                const ScopeTable& scopes, const CaptureSet& incoming) {
   return collect_matches(each_node_pattern_match, node, source, pattern, scopes, incoming);
-}
-
-bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
-                              std::string_view callee, const CaptureSet& incoming,
-                              CaptureSink sink) {
-  return each_resolution_match(resolve_dotted_name(scopes, call, callee), value, callee, incoming,
-                               sink);
-}
-
-MatchResult match_resolved_name(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
-                                std::string_view callee, const CaptureSet& incoming) {
-  return collect_matches(each_resolved_name_match, call, scopes, value, callee, incoming);
-}
-
-bool each_import_name_match(TSNode statement, std::string_view source,
-                            const ValuePredicate& value, const CaptureSet& incoming,
-                            CaptureSink sink) {
-  NamedDescendants walk(statement);
-  while (std::optional<TSNode> node = walk.next()) {
-    if (!offer(match_node_text(*node, source, value, incoming), sink)) return false;
-  }
-  return true;
-}
-
-MatchResult match_import_names(TSNode statement, std::string_view source,
-                               const ValuePredicate& value, const CaptureSet& incoming) {
-  return collect_matches(each_import_name_match, statement, source, value, incoming);
 }
 
 std::optional<CaptureSet> match_node_text(TSNode node, std::string_view source,

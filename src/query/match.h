@@ -5,8 +5,8 @@
 // field or a text that cannot be taken from the source simply does not match. A Query is
 // only read, so many threads may match with one Query at once.
 //
-// Each collecting function has an each_* form that produces the same sets in the same
-// order into a CaptureSink and returns false when the sink stopped it.
+// each_node_pattern_match produces its sets in order into a CaptureSink and returns false
+// when the sink stopped it.
 
 #include <tree_sitter/api.h>
 
@@ -26,8 +26,6 @@ namespace vorkel {
 // node once per anchor set, results concatenated in anchor order.
 MatchResult match_query(TSNode node, std::string_view source, const Query& query,
                         const ScopeTable& scopes);
-bool each_query_match(TSNode node, std::string_view source, const Query& query,
-                      const ScopeTable& scopes, CaptureSink sink);
 // The first set of match_query, computing nothing past it: what a finding records.
 std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source,
                                             const Query& query, const ScopeTable& scopes);
@@ -49,16 +47,15 @@ std::optional<CaptureSet> first_query_match(TSNode node, std::string_view source
                                             const std::optional<CallCallee>& callee);
 
 // One pattern at one node. The kind is tested before any text is taken or any name
-// resolved. Call: the callee through match_resolved_name. Class, Function: the name.
-// Import: match_import_names. Argument patterns never match here (only in relationships).
-MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,
-                               const ScopeTable& scopes, const CaptureSet& incoming);
+// resolved. Call: the callee, tested raw and as it resolves. Class, Function: the name.
+// Import: each named node below the statement. Argument patterns never match here (only in
+// relationships).
 bool each_node_pattern_match(TSNode node, std::string_view source, const NodePattern& pattern,
                              const ScopeTable& scopes, const CaptureSet& incoming,
                              CaptureSink sink);
 
 // The node kinds at which a pattern of `kind` can match, as grammar symbols: the kind test
-// that match_node_pattern makes before anything else. A walk need not offer the pattern any
+// that each_node_pattern_match makes before anything else. A walk need not offer the pattern any
 // other node. Argument patterns match no node kind.
 struct NodeKinds {
   std::array<TSSymbol, 2> symbols{};
@@ -76,23 +73,6 @@ NodeKinds pattern_node_kinds(PatternKind kind);
 // Whether a node below `node` can be of a kind that pattern_node_kinds names. A string
 // without `{` cannot: it holds no interpolation, so only its own quotes and content.
 bool may_hold_pattern_kinds(TSNode node, std::string_view source);
-
-// A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
-// qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw
-// text. Unbound: the raw text.
-MatchResult match_resolved_name(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
-                                std::string_view callee, const CaptureSet& incoming);
-bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
-                              std::string_view callee, const CaptureSet& incoming,
-                              CaptureSink sink);
-
-// Every named node below an import statement, in pre-order, each whole text tested; one set
-// per success.
-MatchResult match_import_names(TSNode statement, std::string_view source,
-                               const ValuePredicate& value, const CaptureSet& incoming);
-bool each_import_name_match(TSNode statement, std::string_view source,
-                            const ValuePredicate& value, const CaptureSet& incoming,
-                            CaptureSink sink);
 
 // The node's whole text through match_value.
 std::optional<CaptureSet> match_node_text(TSNode node, std::string_view source,

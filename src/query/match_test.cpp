@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "match_testing.h"
+#include "query/match_internal.h"
 
 namespace vorkel {
 namespace {

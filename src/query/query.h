@@ -77,9 +77,6 @@ struct Condition {
 
 Condition make_relationship(NodePattern pattern, RelationKind relation);
 Condition make_path(std::vector<NodePattern> patterns);
-Condition make_and(Condition left, Condition right);
-Condition make_or(Condition left, Condition right);
-Condition make_not(Condition operand);
 
 struct Query {
   NodePattern anchor;

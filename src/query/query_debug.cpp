@@ -56,6 +56,8 @@ std::string describe(const ValuePredicate& value) {
   return std::string(op) + "(" + number_text(value.number) + ")";
 }
 
+namespace {
+
 std::string describe(const NodePattern& pattern) {
   switch (pattern.kind) {
     case PatternKind::Call: return "Call(" + describe(pattern.value) + ")";
@@ -89,6 +91,8 @@ std::string describe(const Condition& condition) {
   }
   return "?";
 }
+
+}  // namespace
 
 std::string describe(const Query& query) {
   std::string out = describe(query.anchor);

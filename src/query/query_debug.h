@@ -10,8 +10,6 @@
 namespace vorkel {
 
 std::string describe(const ValuePredicate& value);
-std::string describe(const NodePattern& pattern);
-std::string describe(const Condition& condition);
 // The anchor, then " AND " and the condition when there is one.
 std::string describe(const Query& query);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "query/value_internal.h"
 
 namespace vorkel {
 namespace {
@@ -16,6 +17,19 @@ ValuePredicate predicate(ValuePredicate::Kind kind, std::string text) {
   p.kind = kind;
   p.text = std::move(text);
   return p;
+}
+
+ValuePredicate value_predicate_exact(std::string text) {
+  return predicate(ValuePredicate::Kind::Exact, std::move(text));
+}
+ValuePredicate value_predicate_contains(std::string text) {
+  return predicate(ValuePredicate::Kind::Contains, std::move(text));
+}
+ValuePredicate value_predicate_starts_with(std::string text) {
+  return predicate(ValuePredicate::Kind::StartsWith, std::move(text));
+}
+ValuePredicate value_predicate_ends_with(std::string text) {
+  return predicate(ValuePredicate::Kind::EndsWith, std::move(text));
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -74,6 +88,11 @@ Result<std::string> resolve_operand(std::string_view rest, const StringMap& vari
   return found->second;
 }
 
+// The text after `regex:` with a whole-text variable replaced by its value.
+Result<std::string> resolve_regex_text(std::string_view text, const StringMap& variables) {
+  return resolve_operand(text, variables, "regex");
+}
+
 Result<ValuePredicate> parse_comparison(NumericOp op, std::string_view rest,
                                         const StringMap& variables) {
   Result<std::string> text = resolve_operand(rest, variables, "numeric comparison");
@@ -120,10 +139,6 @@ Result<std::optional<std::string_view>> parse_variable_reference(std::string_vie
   return std::optional<std::string_view>(name);
 }
 
-Result<std::string> resolve_regex_text(std::string_view text, const StringMap& variables) {
-  return resolve_operand(text, variables, "regex");
-}
-
 std::optional<double> parse_decimal_number(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -160,19 +175,6 @@ std::optional<double> parse_decimal_number(std::string_view text) {
     }
   }
   return negative ? -value : value;
-}
-
-ValuePredicate value_predicate_exact(std::string text) {
-  return predicate(ValuePredicate::Kind::Exact, std::move(text));
-}
-ValuePredicate value_predicate_contains(std::string text) {
-  return predicate(ValuePredicate::Kind::Contains, std::move(text));
-}
-ValuePredicate value_predicate_starts_with(std::string text) {
-  return predicate(ValuePredicate::Kind::StartsWith, std::move(text));
-}
-ValuePredicate value_predicate_ends_with(std::string text) {
-  return predicate(ValuePredicate::Kind::EndsWith, std::move(text));
 }
 
 std::string invalid_regex_error(std::string_view pattern, std::string_view engine_error) {

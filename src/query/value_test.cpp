@@ -7,6 +7,7 @@
 #include <string>
 
 #include "query/query_debug.h"
+#include "query/value_internal.h"
 
 namespace vorkel {
 namespace {

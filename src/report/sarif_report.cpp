@@ -9,6 +9,7 @@
 #include "base/path_components.h"
 #include "base/program_version.h"
 #include "base/text.h"
+#include "report/sarif_report_internal.h"
 
 namespace vorkel {
 namespace {
@@ -50,11 +51,34 @@ JsonValue region(const Finding& finding) {
   return object;
 }
 
-}  // namespace
+// Descriptors by rule key, in byte order of the keys.
+using SarifRules = std::map<std::string, JsonValue, std::less<>>;
 
+// The finding's rule id, or "vorkel/find" when it has none.
 std::string_view sarif_rule_key(const Finding& finding) {
   return finding.rule_id ? std::string_view(*finding.rule_id) : kFindRuleKey;
 }
+
+// The descriptor of `rule_key`, described by the first finding that has the key.
+JsonValue sarif_rule_descriptor(std::string_view rule_key, const Finding& first) {
+  JsonValue configuration = JsonValue::object();
+  configuration["level"] = std::string(sarif_level(first.severity));
+  JsonValue descriptor = JsonValue::object();
+  descriptor["id"] = std::string(rule_key);
+  descriptor["shortDescription"] = text_object(first.message.value_or(std::string(kDefaultMessage)));
+  descriptor["defaultConfiguration"] = std::move(configuration);
+  return descriptor;
+}
+
+// Numbers the keys of `rules` in their (byte) order.
+SarifRuleIndex sarif_rule_index_pairs(const SarifRules& rules) {
+  SarifRuleIndex index;
+  uint64_t position = 0;
+  for (const auto& [key, descriptor] : rules) index.emplace(key, position++);
+  return index;
+}
+
+}  // namespace
 
 std::string_view sarif_level(const std::optional<std::string>& severity) {
   if (severity == "error") return "error";
@@ -103,23 +127,6 @@ std::string sarif_fingerprint(std::string_view rule_key, std::string_view uri, u
   material += '\0';
   material += text;
   return content_hash(material);
-}
-
-JsonValue sarif_rule_descriptor(std::string_view rule_key, const Finding& first) {
-  JsonValue configuration = JsonValue::object();
-  configuration["level"] = std::string(sarif_level(first.severity));
-  JsonValue descriptor = JsonValue::object();
-  descriptor["id"] = std::string(rule_key);
-  descriptor["shortDescription"] = text_object(first.message.value_or(std::string(kDefaultMessage)));
-  descriptor["defaultConfiguration"] = std::move(configuration);
-  return descriptor;
-}
-
-SarifRuleIndex sarif_rule_index_pairs(const SarifRules& rules) {
-  SarifRuleIndex index;
-  uint64_t position = 0;
-  for (const auto& [key, descriptor] : rules) index.emplace(key, position++);
-  return index;
 }
 
 JsonValue sarif_result(const Finding& finding, std::string_view artifact_base,

@@ -9,6 +9,7 @@
 #include "base/content_hash.h"
 #include "finding_testing.h"
 #include "report/report.h"
+#include "report/sarif_report_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {

@@ -9,6 +9,7 @@
 #include "base/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
+#include "rules/config_loader_internal.h"
 #include "rules/config_reader.h"
 #include "rules/config_validation.h"
 

@@ -24,12 +24,4 @@ Result<RuleFile> discover_config(const std::string& start);
 // "pyproject.toml".
 Result<RuleFile> load_rules_path(const std::string& path);
 
-// Reads the [tool.vorkel] table of a pyproject.toml whose whole content is `text`, merged
-// with the rule file named by its `rules-file` (resolved against the directory of `path`).
-// Empty when the document has no such table. Not validated.
-Result<std::optional<RuleFile>> load_pyproject(const std::string& path, std::string_view text);
-
-// "invalid rule file {path}: {toml_error_text}".
-std::string invalid_rule_file_error(const std::string& path, const std::string& toml_error_text);
-
 }  // namespace vorkel

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/config_loader_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {

@@ -9,6 +9,9 @@
 namespace vorkel {
 namespace {
 
+// The file name every example is parsed and matched under.
+constexpr std::string_view kRuleTestPath = "<rule-test>.py";
+
 // Whether one example produces at least one finding. Each example gets a parser of its own,
 // so nothing left by one example can affect the next.
 Result<bool> example_matches(const CompiledRule& compiled, const RuleInfo& info,

@@ -14,9 +14,6 @@
 
 namespace vorkel {
 
-// The file name every example is parsed and matched under.
-inline constexpr std::string_view kRuleTestPath = "<rule-test>.py";
-
 // One line per misbehaving example, rules in configuration order, each rule's `valid`
 // examples before its `invalid` ones, each list numbered from 1:
 //   "{id} valid example {n} unexpectedly matched"

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "base/text.h"
+#include "rules/toml_document_internal.h"
 
 namespace vorkel {
 
@@ -80,6 +81,13 @@ size_t count_header_keys(std::string_view s, size_t at, size_t& end) {
   }
   end = i;
   return keys;
+}
+
+// An array written as [[header]] sections rather than as an inline array.
+bool is_array_of_tables(const toml::array& array) {
+  if (array.empty()) return false;
+  const toml::table* first = array.front().as_table();
+  return first != nullptr && !first->is_inline();
 }
 
 }  // namespace
@@ -253,12 +261,6 @@ std::vector<std::pair<const toml::key*, const toml::node*>> TomlDocument::entrie
     return std::tie(x.line, x.column) < std::tie(y.line, y.column);
   });
   return result;
-}
-
-bool TomlDocument::is_array_of_tables(const toml::array& array) {
-  if (array.empty()) return false;
-  const toml::table* first = array.front().as_table();
-  return first != nullptr && !first->is_inline();
 }
 
 TomlError TomlDocument::error(std::string message, std::optional<ByteSpan> span,

@@ -17,10 +17,6 @@
 
 namespace vorkel {
 
-// Deeper key paths than this are refused before toml++ sees them: it walks nested tables
-// recursively and would run out of stack.
-inline constexpr size_t kMaxTomlNesting = 1000;
-
 class TomlDocument {
  public:
   // Parses a whole document. A UTF-8 byte-order mark at the very start is skipped and is
@@ -43,8 +39,6 @@ class TomlDocument {
   // The entries of a table in document order (the order in which their keys first appear).
   static std::vector<std::pair<const toml::key*, const toml::node*>> entries(
       const toml::table& table);
-  // An array written as [[header]] sections rather than as an inline array.
-  static bool is_array_of_tables(const toml::array& array);
 
   TomlError error(std::string message, std::optional<ByteSpan> span,
                   std::vector<std::string> keys) const;
@@ -58,10 +52,5 @@ class TomlDocument {
   std::vector<size_t> line_starts_;
   toml::table root_;
 };
-
-// Where a key path or value nesting deeper than `limit` starts, if anywhere. A light scan
-// that knows strings, comments, headers, dotted keys and brackets; it may overestimate a
-// little, never underestimate.
-std::optional<size_t> find_excessive_nesting(std::string_view text, size_t limit);
 
 }  // namespace vorkel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/config_reader.h"
+#include "rules/toml_document_internal.h"
 
 namespace vorkel {
 namespace {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "scan/cache_reader_internal.h"
+
 namespace vorkel {
 namespace {
 

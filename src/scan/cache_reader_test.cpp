@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "scan/cache_reader_internal.h"
+
 namespace vorkel {
 namespace {
 

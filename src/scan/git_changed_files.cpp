@@ -9,6 +9,7 @@
 #include "base/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
+#include "scan/git_changed_files_internal.h"
 
 namespace vorkel {
 

@@ -12,6 +12,11 @@
 #include "scan/cache_writer.h"
 
 namespace vorkel {
+namespace {
+
+constexpr std::string_view kCacheFileName = ".vorkel-cache.json";
+
+}  // namespace
 
 ResultCache load_cache(const std::string& path) {
   ResultCache cache;

@@ -17,8 +17,6 @@
 
 namespace vorkel {
 
-inline constexpr std::string_view kCacheFileName = ".vorkel-cache.json";
-
 // Paths are raw bytes, as the file discovery hands them over.
 struct ResultCache {
   std::string cache_file;  // `root` joined with the cache file name

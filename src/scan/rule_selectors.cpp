@@ -5,6 +5,7 @@
 
 #include "base/path_pattern.h"
 #include "base/text.h"
+#include "scan/rule_selectors_internal.h"
 
 namespace vorkel {
 

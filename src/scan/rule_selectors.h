@@ -14,22 +14,6 @@
 
 namespace vorkel {
 
-// The selector deciding which of a check run's files one rule looks at: the include groups
-// are the `--include` patterns and the rule's `include`; the excludes are the run's combined
-// excludes (`--exclude`, then the configuration's `exclude`) followed by the rule's
-// `exclude`. Never consults git: with `--changed` the run's own selector already narrowed
-// the file list. A pattern failure comes back unchanged, without the rule's id.
-Result<FileSelector> build_rule_selector(const std::string& root,
-                                         const std::vector<std::string>& include,
-                                         const std::vector<std::string>& combined_excludes,
-                                         const CompiledRule& compiled);
-
-// build_rule_selector for every compiled rule in order; the first failure is the result.
-Result<std::vector<FileSelector>> build_rule_selectors(const std::string& root,
-                                                       const std::vector<std::string>& include,
-                                                       const std::vector<std::string>& combined_excludes,
-                                                       const std::vector<CompiledRule>& compiled);
-
 // The rules' selectors split so that a path meets the part they all share once: the
 // `--include` group and the run's excludes (the default ones first), then each rule's own
 // include and exclude patterns. Choosing the rules of every file is then one pass over the
@@ -43,14 +27,19 @@ struct RuleSelection {
   std::vector<Own> own;  // one per rule, in rule order
 };
 
-// build_rule_selectors, with its errors in its order, then split.
+// Each rule's selector (which of a check run's files it looks at): the include groups are
+// the `--include` patterns and the rule's `include`; the excludes are the run's combined
+// excludes (`--exclude`, then the configuration's `exclude`) followed by the rule's
+// `exclude`. Never consults git: with `--changed` the run's own selector already narrowed
+// the file list. The first failure, rule by rule, is the result: a pattern failure comes
+// back unchanged, without the rule's id.
 Result<RuleSelection> build_rule_selection(const std::string& root,
                                            const std::vector<std::string>& include,
                                            const std::vector<std::string>& combined_excludes,
                                            const std::vector<CompiledRule>& compiled);
 
 // The rules whose selector accepts `relative_path`, in ascending order: exactly those for
-// which is_selected on build_rule_selector's selector is true.
+// which is_selected on the rule's whole selector is true.
 std::vector<size_t> selected_rule_indices(const RuleSelection& selection,
                                           std::string_view relative_path);
 

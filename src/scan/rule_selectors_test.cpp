@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/compile_rule.h"
+#include "scan/rule_selectors_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {

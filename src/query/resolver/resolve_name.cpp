@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "query/resolver/resolve_name_internal.h"
+
 namespace vorkel {
 
 namespace {
@@ -90,13 +92,6 @@ std::string to_string(const Resolution& resolution) {
 
 size_t innermost_scope(const ScopeTable& table, uint64_t position) {
   return table.index().innermost(position);
-}
-
-Resolution lookup_name(const ScopeTable& table, size_t scope, std::string_view name, uint64_t position) {
-  if (scope >= table.scopes().size()) return Resolution::unbound();
-  Lookup found = lookup(table, scope, name, position);
-  if (found.kind == Resolution::Kind::Resolved) return Resolution::resolved(std::string(*found.target));
-  return Resolution{found.kind, {}};
 }
 
 Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, std::string_view text) {

@@ -17,6 +17,7 @@
 #include "base/file_io.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/linear_resolver_internal.h"
+#include "query/resolver/resolve_name_internal.h"
 #include "query/syntax/python_parser.h"
 #include "query/syntax/syntax_walk.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "query/syntax/python_parser_internal.h"
 #include "query/syntax/syntax_walk.h"
 
 extern "C" const TSLanguage* tree_sitter_python(void);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "query/syntax/python_parser_internal.h"
 #include "small_stack.h"
 
 namespace vorkel {

@@ -1,0 +1,20 @@
+#pragma once
+
+// Parts of name resolution that tests reach directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "query/resolver/scope_table.h"
+
+namespace vorkel {
+
+// resolve_dotted_name at a byte position.
+Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, std::string_view text);
+
+// The innermost scope holding `position`: the narrowest in index order, the earlier of two
+// with equal ranges; scope 0 when none holds it.
+size_t innermost_scope(const ScopeTable& table, uint64_t position);
+
+}  // namespace vorkel
