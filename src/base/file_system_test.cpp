@@ -14,29 +14,32 @@ using test_files::TempDir;
 
 TEST(FileSystem, RootDirectoryIsTheParentOfARegularFileOnly) {
   TempDir dir;
-  dir.write("pkg/mod.py");
-  dir.symlink(dir / "pkg/mod.py", "link.py");
-  dir.symlink(dir / "gone.py", "dangling.py");
-  dir.symlink(dir / "pkg", "pkg-link");
+  dir.write("src/app.py");
+  dir.symlink(dir / "src/app.py", "app-link.py");
+  dir.symlink(dir / "nowhere.py", "broken.py");
+  dir.symlink(dir / "src", "src-link");
+  auto at = [&](const std::string& relative) {
+    return relative.empty() ? dir.path() : dir / relative;
+  };
   struct Case {
     std::string root;
-    std::string directory;
+    std::string directory;  // "" for the temporary directory itself
     bool regular_file;
   };
   const Case cases[] = {
-      {dir / "pkg/mod.py", dir / "pkg", true},
-      {dir / "pkg", dir / "pkg", false},
-      {dir / "pkg/", dir / "pkg/", false},
-      {dir / "missing.py", dir / "missing.py", false},
+      {"src/app.py", "src", true},
+      {"src", "src", false},
+      {"src/", "src/", false},
+      {"absent.py", "absent.py", false},
       // The link is followed to learn what it is; the parent is the link's own.
-      {dir / "link.py", dir.path(), true},
-      {dir / "dangling.py", dir / "dangling.py", false},
-      {dir / "pkg-link", dir / "pkg-link", false},
+      {"app-link.py", "", true},
+      {"broken.py", "broken.py", false},
+      {"src-link", "src-link", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(is_regular_file(c.root), c.regular_file) << c.root;
-    EXPECT_EQ(root_directory(c.root), c.directory) << c.root;
-    EXPECT_EQ(root_directory(c.root, CurrentDirectory::Dot), c.directory) << c.root;
+    EXPECT_EQ(is_regular_file(at(c.root)), c.regular_file) << c.root;
+    EXPECT_EQ(root_directory(at(c.root)), at(c.directory)) << c.root;
+    EXPECT_EQ(root_directory(at(c.root), CurrentDirectory::Dot), at(c.directory)) << c.root;
   }
 }
 
