@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "base/os_error.h"
+#include "base/platform.h"
 
 extern char** environ;
 
@@ -37,7 +38,7 @@ struct Pipe {
 
 int open_pipe(Pipe& pipe) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  if (int error = open_pipe_close_on_exec(fds)) return error;
   pipe.read_end = fds[0];
   pipe.write_end = fds[1];
   return 0;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/file_system.h"
 #include "base/os_error.h"
+#include "base/platform.h"
 
 namespace vorkel {
 namespace {
@@ -111,11 +113,8 @@ int refuse_before_writing(int fd, const struct stat& old, size_t size) {
   if (static_cast<off_t>(size) <= old.st_size) return 0;
   // Reserved beyond the end without changing the size, so the file reads as before. File
   // systems that cannot reserve are written all the same.
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-    return errno;
-  }
-  return 0;
+  int error = reserve_file_space(fd, static_cast<off_t>(size));
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? error : 0;
 }
 
 // Overwrites the file open as `fd` with `data` and cuts it to that length. Returns 0 or errno.
@@ -137,12 +136,8 @@ int replace_in_place(int fd, const struct stat& old, std::string_view data) {
 Status replace_file_contents(const std::string& path, std::string_view data) {
   // Replace what the link points at, not the link.
   std::string target = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  } else if (errno != ENOENT) {
-    return fail(os_error_text(errno));
-  }
+  if (int error = real_path(path, target); error != 0 && error != ENOENT)
+    return fail(os_error_text(error));
 
   std::string temp_path;
   // Opened as a direct write opens it, so the same files are refused with the same error.

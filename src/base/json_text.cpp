@@ -1,5 +1,7 @@
 #include "base/json_text.h"
 
+#include <unicode/utf8.h>
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -45,7 +47,7 @@ std::string describe_invalid_utf8(std::string_view text, const Utf8Error& error)
   // A byte that cannot start a character fails where it stands; otherwise decoding fails at
   // the first byte that cannot continue the character.
   auto lead = static_cast<unsigned char>(text[error.valid_up_to]);
-  bool bad_lead = lead < 0xC2 || lead > 0xF4;
+  bool bad_lead = !U8_IS_LEAD(lead);
   size_t index = bad_lead ? error.valid_up_to : error.valid_up_to + error.error_length;
   return "invalid UTF-8 byte at index " + std::to_string(index) + ": " +
          hex_byte(static_cast<unsigned char>(text[index]));

@@ -12,6 +12,7 @@
 
 #include "base/regex_boundary_internal.h"
 #include "base/regex_tokens.h"
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
@@ -72,10 +73,6 @@ std::string assertion_class(RegexToken::Assertion assertion, bool multi_line) {
 // The two digits that follow the escape for the reserved character of `index`.
 std::string escape_digits(int index) {
   return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
-}
-
-bool is_ascii_word(int32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // Most assertions a match path meets in one gap, as an upper bound: nothing, or the
@@ -336,7 +333,7 @@ class Rewriter {
 }  // namespace
 
 bool is_word_character(char32_t c) {
-  if (c < 0x80) return is_ascii_word(static_cast<int32_t>(c));
+  if (c < 0x80) return is_word_byte(static_cast<char>(c));
   return (U_MASK(u_charType(static_cast<UChar32>(c))) &
           (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
 }
@@ -379,7 +376,7 @@ std::string mark_text(std::string_view text, size_t copies) {
       }
     }
     // A byte that is no UTF-8 is no word character; RE2 matches it with nothing but \C.
-    bool word = c >= 0x80 ? is_word_character(static_cast<char32_t>(c)) : c >= 0 && is_ascii_word(c);
+    bool word = c >= 0x80 ? is_word_character(static_cast<char32_t>(c)) : c >= 0 && is_word_byte(static_cast<char>(c));
     bool line_feed = c == '\n';
     int end = at_end ? 2 : line_feed ? 1 : 0;
     char marker = static_cast<char>(kFirstMarker + (previous_word != word ? 9 : 0) + 3 * start + end);

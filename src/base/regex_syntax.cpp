@@ -9,16 +9,11 @@
 #include <set>
 #include <utility>
 
+#include "base/text.h"
 #include "base/regex_syntax_internal.h"
 
 namespace vorkel {
 namespace {
-
-// The Unicode White_Space set as ranges; \s stands for exactly these characters.
-constexpr std::pair<char32_t, char32_t> kWhiteSpace[] = {
-    {0x09, 0x0D}, {0x20, 0x20},     {0x85, 0x85},     {0xA0, 0xA0},     {0x1680, 0x1680},
-    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
-};
 
 // Word characters: letters, marks, decimal digits and connector punctuation.
 constexpr std::string_view kWordItems = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
@@ -36,14 +31,15 @@ std::string class_range(char32_t first, char32_t last) {
 
 std::string space_items() {
   std::string out;
-  for (auto [first, last] : kWhiteSpace) out += class_range(first, last);
+  // \s stands for exactly the White_Space set.
+  for (auto [first, last] : kWhiteSpaceRanges) out += class_range(first, last);
   return out;
 }
 
 std::string non_space_items() {
   std::string out;
   char32_t next = 0;
-  for (auto [first, last] : kWhiteSpace) {
+  for (auto [first, last] : kWhiteSpaceRanges) {
     if (first > next) out += class_range(next, first - 1);
     next = last + 1;
   }

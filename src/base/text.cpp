@@ -1,14 +1,18 @@
 #include "base/text.h"
 
+#include <unicode/utf8.h>
+
 #include <cstdint>
 #include <cstring>
 
 namespace vorkel {
 
 bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+  for (auto [first, last] : kWhiteSpaceRanges) {
+    if (c < first) return false;
+    if (c <= last) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -17,47 +21,18 @@ namespace {
 // there do not form a valid character. The maximal-subpart length of an invalid sequence is
 // written to `bad_length` (0 when it runs off the end of the text).
 size_t decode_one(std::string_view s, size_t i, char32_t& out, size_t& bad_length) {
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  uint8_t b0 = byte(i);
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
+  size_t next = i;
+  UChar32 c;
+  U8_NEXT(s.data(), next, s.size(), c);
+  if (c >= 0) {
+    out = static_cast<char32_t>(c);
+    return next - i;
   }
-  size_t need;
-  char32_t cp;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    bad_length = 1;
-    return 0;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) {
-      bad_length = 0;  // incomplete at the end
-      return 0;
-    }
-    uint8_t b = byte(i + k);
-    uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (b < l || b > h) {
-      bad_length = k;
-      return 0;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  out = cp;
-  return need + 1;
+  // ICU steps over the maximal subpart; reaching the end after a byte that may start a
+  // character means the text stopped inside it.
+  bool incomplete = next == s.size() && U8_IS_LEAD(static_cast<uint8_t>(s[i]));
+  bad_length = incomplete ? 0 : next - i;
+  return 0;
 }
 
 size_t decode_prefix_white(std::string_view s, size_t i, size_t& len) {
@@ -89,11 +64,8 @@ bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
 bool is_identifier(std::string_view text) {
   if (text.empty()) return false;
-  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  if (!alpha(text[0])) return false;
-  for (char c : text.substr(1))
-    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
-  return true;
+  if (text[0] >= '0' && text[0] <= '9') return false;
+  return is_ascii_word(text);
 }
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {

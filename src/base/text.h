@@ -7,18 +7,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorkel {
 
-// U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
-// U+202F, U+205F, U+3000.
+// The Unicode White_Space set as ranges of code points, in order.
+inline constexpr std::pair<char32_t, char32_t> kWhiteSpaceRanges[] = {
+    {0x09, 0x0D},     {0x20, 0x20},     {0x85, 0x85},     {0xA0, 0xA0},     {0x1680, 0x1680},
+    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+};
 bool is_white_space(char32_t c);
 
 // Removes White_Space characters from both ends of UTF-8 text.
 std::string_view trim_white_space(std::string_view text);
 // True when nothing but White_Space is left (the empty text is blank).
 bool is_blank(std::string_view text);
+
+// An ASCII word byte: a letter, a digit or `_`.
+inline bool is_word_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+// A text of one or more ASCII word bytes.
+inline bool is_ascii_word(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!is_word_byte(c)) return false;
+  return true;
+}
 
 // ASCII identifier: a letter or `_`, then letters, digits or `_`.
 bool is_identifier(std::string_view text);

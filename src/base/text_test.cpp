@@ -39,6 +39,46 @@ TEST(Text, Utf8ErrorDescriptions) {
   EXPECT_TRUE(find_utf8_error("\xc0\x80"));      // overlong
 }
 
+// Where decoding stops and how many bytes it blames, at the edges of each byte range: a byte
+// that can start no character is blamed alone, even at the very end; a sequence that a valid
+// start begins and the end cuts short is incomplete.
+TEST(Text, Utf8ErrorsAtTheEdgesOfTheByteRanges) {
+  struct Case {
+    std::string bytes;
+    size_t valid_up_to;
+    size_t error_length;  // 0: incomplete at the end
+  } cases[] = {
+      {"a\x80", 1, 1},           {"a\xc0", 1, 1},           {"a\xc1\x80", 1, 1},
+      {"a\xf5", 1, 1},           {"a\xff\x80", 1, 1},      {"a\xc2", 1, 0},
+      {"a\xf4", 1, 0},           {"\xe0\x80\x80", 0, 1},  {"\xe0\x9f", 0, 1},
+      {"\xe0\xa0", 0, 0},       {"\xed\xa0\x80", 0, 1},  {"\xed\x9f", 0, 0},
+      {"\xf0\x8f\x80\x80", 0, 1}, {"\xf0\x90\x80", 0, 0}, {"\xf4\x90\x80\x80", 0, 1},
+      {"\xf4\x8f\xbf", 0, 0},  {"\xf4\x8f\xbf\x41", 0, 3}, {"\xe1\x80\xc0", 0, 2},
+      {"12345678\xc3", 8, 0},    {"1234567\xc3\xa9\xff", 9, 1},
+  };
+  for (const Case& c : cases) {
+    std::optional<Utf8Error> error = find_utf8_error(c.bytes);
+    ASSERT_TRUE(error) << c.bytes;
+    EXPECT_EQ(error->valid_up_to, c.valid_up_to) << c.bytes;
+    EXPECT_EQ(error->error_length, c.error_length) << c.bytes;
+  }
+  // The lowest and highest character of each range.
+  EXPECT_FALSE(find_utf8_error("\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80"
+                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"));
+}
+
+TEST(Text, WordBytes) {
+  EXPECT_TRUE(is_ascii_word("_a1"));
+  EXPECT_TRUE(is_ascii_word("1a"));
+  EXPECT_TRUE(is_ascii_word("Zz09_"));
+  EXPECT_FALSE(is_ascii_word(""));
+  EXPECT_FALSE(is_ascii_word("a b"));
+  EXPECT_FALSE(is_ascii_word("a.b"));
+  EXPECT_FALSE(is_ascii_word("caf\u00e9"));
+  for (char c : std::string("@[`{/:\x7f\x80"))
+    EXPECT_FALSE(is_word_byte(c)) << c;
+}
+
 TEST(Text, LossyDecodingReplacesMaximalSubparts) {
   struct Case {
     std::string in, out;

@@ -102,7 +102,7 @@ Status collect_findings(TSNode node, std::string_view path, std::string_view sou
                         NodeMatcher match, const RuleInfo& info,
                         const std::vector<std::string_view>& lines,
                         std::vector<Finding>& findings) {
-  const WalkRule rule{match, {}, /*any_kind=*/true, &info, &findings};
+  const WalkRule rule{match, {}, /*any_kind=*/true, &info, &findings, /*holds=*/{}};
   return collect_rules_findings(node, path, source, {&rule, 1}, lines);
 }
 

@@ -276,7 +276,7 @@ TEST(CollectRulesFindings, EachRuleGetsWhatAWalkOfItsOwnGives) {
   std::vector<WalkRule> rules;
   for (size_t i = 0; i < std::size(setups); ++i) {
     rules.push_back(WalkRule{matchers[i], calls_only(file), setups[i].any_kind,
-                             setups[i].info ? setups[i].info : &none, &together[i]});
+                             setups[i].info ? setups[i].info : &none, &together[i], {}});
   }
   ASSERT_TRUE(
       collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source)).ok());
@@ -316,7 +316,7 @@ TEST(CollectRulesFindings, TheFirstRuleToFailInRuleOrderWins) {
     std::vector<std::vector<Finding>> lists(c.prefixes.size());
     std::vector<WalkRule> rules;
     for (size_t i = 0; i < c.prefixes.size(); ++i)
-      rules.push_back(WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i]});
+      rules.push_back(WalkRule{matchers[i], calls_only(file), false, &kRule, &lists[i], {}});
     Status status =
         collect_rules_findings(file.root(), "m.py", source, rules, source_lines(source));
     ASSERT_FALSE(status.ok()) << c.error;
@@ -365,8 +365,8 @@ TEST(CollectRulesFindings, NothingIsOfferedOnceTheFirstRuleFailed) {
   CallsStartingWith failing{source, ""};
   CallsStartingWith later{source, ""};
   std::vector<Finding> first_list, second_list;
-  const WalkRule rules[] = {{failing, calls_only(file), false, &kRule, &first_list},
-                            {later, calls_only(file), false, &kRule, &second_list}};
+  const WalkRule rules[] = {{failing, calls_only(file), false, &kRule, &first_list, {}},
+                            {later, calls_only(file), false, &kRule, &second_list, {}}};
   EXPECT_FALSE(collect_rules_findings(file.root(), "m.py", source, rules, {}).ok());
   EXPECT_EQ(failing.offered, 1u);
   EXPECT_EQ(later.offered, 0u);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "query/syntax/python_grammar.h"
 #include "query/syntax/syntax_walk.h"
 
@@ -10,22 +11,15 @@ namespace {
 
 constexpr std::string_view kImportKeyword = "import";
 
-// A head the resolver can look up: ASCII letters, digits and `_`. Another first part (an
-// empty one from a relative import, or one holding blanks) is no name of an import
-// statement, so it gives no head to look for.
-bool is_plain_name(std::string_view text) {
-  if (text.empty()) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
-
 void add_pattern_needs(const NodePattern& pattern, ScopeNeeds& needs) {
   if (pattern.kind != PatternKind::Call || pattern.value.kind == ValuePredicate::Kind::Any) return;
   if (pattern.value.kind == ValuePredicate::Kind::Exact) {
     std::string_view value = pattern.value.text;
     std::string_view head = value.substr(0, value.find('.'));
-    if (is_plain_name(head)) {
+    // A head the resolver can look up is an ASCII word. Another first part (an empty one
+    // from a relative import, or one holding blanks) is no name of an import statement, so
+    // it gives no head to look for.
+    if (is_ascii_word(head)) {
       needs.heads.push_back(head);
       return;
     }

@@ -1,11 +1,10 @@
 #include "report/sarif_report.h"
 
-#include <sys/stat.h>
-
 #include <cassert>
 #include <utility>
 
 #include "base/content_hash.h"
+#include "base/file_system.h"
 #include "base/path_components.h"
 #include "base/program_version.h"
 #include "base/text.h"
@@ -86,13 +85,7 @@ std::string_view sarif_level(const std::optional<std::string>& severity) {
   return "warning";
 }
 
-std::string sarif_artifact_base(std::string_view root) {
-  std::string path(root);
-  struct stat info;
-  // A failing test means no file: the root is then taken as a directory.
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return parent_path(path);
-  return path;
-}
+std::string sarif_artifact_base(std::string_view root) { return root_directory(std::string(root)); }
 
 std::string sarif_artifact_uri(std::string_view path, std::string_view base) {
   std::optional<std::string> relative = strip_path_prefix(path, base);

@@ -3,14 +3,6 @@
 #include "base/text.h"
 
 namespace vorkel {
-namespace {
-
-bool is_name_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-}  // namespace
-
 // Works on bytes: every character that has a meaning here is ASCII, and UTF-8 never puts an
 // ASCII byte inside a longer character, so this reads the same as going by characters.
 Result<std::string> expand_replacement(std::string_view template_text, const StringMap& variables,
@@ -38,7 +30,7 @@ Result<std::string> expand_replacement(std::string_view template_text, const Str
       i = close + 1;
     } else {
       size_t start = i;
-      while (i < n && is_name_byte(template_text[i])) ++i;
+      while (i < n && is_word_byte(template_text[i])) ++i;
       name = template_text.substr(start, i - start);
     }
     if (!is_identifier(name)) {

@@ -1,11 +1,7 @@
 #include "rules/config_loader.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdlib>
-
 #include "base/file_io.h"
+#include "base/file_system.h"
 #include "base/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
@@ -18,12 +14,6 @@ namespace vorkel {
 namespace {
 
 constexpr std::string_view kPyProjectName = "pyproject.toml";
-
-// Follows symbolic links: a directory or a dangling link is not a file.
-bool is_regular_file(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The directory part of a path, "." for a bare name.
 std::string directory_part(const std::string& path) {
@@ -86,15 +76,11 @@ Result<std::optional<RuleFile>> load_pyproject(const std::string& path, std::str
 }
 
 Result<RuleFile> discover_config(const std::string& start) {
-  std::string search_start = is_regular_file(start) ? directory_part(start) : start;
-  char* canonical = ::realpath(search_start.c_str(), nullptr);
-  if (canonical == nullptr) {
-    int error = errno;
+  std::string search_start = root_directory(start, CurrentDirectory::Dot);
+  std::string directory;
+  if (int error = real_path(search_start, directory))
     return fail("could not resolve configuration search path " + lossy_utf8(search_start) +
                 ": " + os_error_text(error));
-  }
-  std::string directory = canonical;
-  std::free(canonical);
 
   for (;;) {
     std::string candidate = join_path(directory, kPyProjectName);

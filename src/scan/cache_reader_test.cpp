@@ -20,8 +20,10 @@ using Contents = std::map<std::string, std::pair<std::string, Results>>;
 Contents contents(const CacheData& data) {
   Contents out;
   for (const auto& [key, file] : data.files) {
-    auto& [hash, results] = out[key];
-    hash = file.hash;
+    // Named apart: a lambda cannot capture a structured binding under every compiler.
+    std::pair<std::string, Results>& entry = out[key];
+    entry.first = file.hash;
+    Results& results = entry.second;
     std::vector<std::string> order;
     for_each_list(file, [&](const CachedListView& list) {
       results[data.texts[list.key]] = expand_findings(data.texts, list);

@@ -1,12 +1,11 @@
 #include "scan/check_run.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "base/file_system.h"
 #include "base/path_components.h"
 #include "query/syntax/python_parser.h"
 #include "scan/check_run_internal.h"
@@ -81,9 +80,7 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
 }  // namespace
 
 std::string check_base_directory(const std::string& root) {
-  struct stat info;
-  bool is_file = ::stat(root.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  return is_file ? parent_path(root) : root;
+  return root_directory(root);
 }
 
 std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "base/file_system.h"
 #include "base/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
@@ -111,10 +112,8 @@ class Walker {
 }  // namespace
 
 Result<std::vector<std::string>> discover_files(const std::string& root, const FileSelector& selector) {
-  struct stat info;
-  bool root_is_file = ::stat(root.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   std::vector<std::string> files;
-  Walker walker(root_is_file ? parent_path(root) : root, selector, files);
+  Walker walker(root_directory(root), selector, files);
   Status status = walker.walk(root);
   if (!status.ok()) return std::move(status).take_error();
   std::sort(files.begin(), files.end(),

@@ -1,11 +1,7 @@
 #include "scan/git_changed_files.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdlib>
-
 #include "base/child_process.h"
+#include "base/file_system.h"
 #include "base/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
@@ -22,15 +18,6 @@ Result<std::string> run_git(const std::vector<std::string>& arguments, const std
   if (!output.ok()) return fail("could not run git: " + output.error());
   if (!output->success) return fail("`--changed` requires a Git working tree");
   return std::move(output->out);
-}
-
-std::string search_directory(const std::string& root) {
-  struct stat info;
-  if (::stat(root.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-    std::string parent = parent_path(root);
-    return parent.empty() ? "." : parent;
-  }
-  return root;
 }
 
 // The path a status line names: its last side when it is a rename or copy. A quoted
@@ -100,12 +87,10 @@ std::optional<UnquotedPath> unquote_c_style(std::string_view text) {
 }
 
 Result<std::string> resolve_search_directory(const std::string& directory) {
-  char* resolved = ::realpath(directory.c_str(), nullptr);
-  if (resolved == nullptr)
+  std::string canonical;
+  if (int error = real_path(directory, canonical))
     return fail("could not resolve search path " + lossy_utf8(directory) + ": " +
-                os_error_text(errno));
-  std::string canonical = resolved;
-  std::free(resolved);
+                os_error_text(error));
   return canonical;
 }
 
@@ -129,7 +114,7 @@ std::vector<std::string> porcelain_paths(std::string_view output, std::string_vi
 }
 
 Result<std::vector<std::string>> git_changed_files(const std::string& root) {
-  std::string directory = search_directory(root);
+  std::string directory = root_directory(root, CurrentDirectory::Dot);
 
   Result<std::string> toplevel = run_git({"rev-parse", "--show-toplevel"}, directory);
   if (!toplevel.ok()) return std::move(toplevel).take_error();

@@ -1,10 +1,9 @@
 #include "scan/result_cache.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "base/file_system.h"
 #include "base/path_components.h"
 #include "base/text.h"
 #include "scan/cache_file.h"
@@ -20,10 +19,8 @@ constexpr std::string_view kCacheFileName = ".vorkel-cache.json";
 
 ResultCache load_cache(const std::string& path) {
   ResultCache cache;
-  struct stat info;
-  bool is_file = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   // A bare file name leaves the empty directory, which puts the cache in the current one.
-  cache.root = is_file ? parent_path(path) : path;
+  cache.root = root_directory(path);
   cache.cache_file = join_path(cache.root, kCacheFileName);
   Result<std::string> text = read_cache_file(cache.cache_file);
   if (text.ok()) {

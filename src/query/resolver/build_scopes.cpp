@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "query/syntax/python_grammar.h"
 
 namespace vorkel {
@@ -156,10 +157,6 @@ TSNode field(TSNode node, TSFieldId id) {
   return id == 0 ? TSNode{} : ts_node_child_by_field_id(node, id);
 }
 
-bool is_ascii_word_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // Start offsets of every text that may begin a lambda, a comprehension's `for`, a `:=` or an
 // `as` pattern: the keyword followed by anything but an ASCII word byte, or `:=`. A superset
 // is harmless (strings, comments and words such as `has(` only cost a descent); missing one
@@ -173,7 +170,7 @@ void find_marks_of(std::string_view source, std::string_view text, bool word, st
     if (!hit) break;
     size_t found = static_cast<const char*>(hit) - source.data();
     size_t after = found + text.size();
-    if (!word || after >= source.size() || !is_ascii_word_byte(source[after])) {
+    if (!word || after >= source.size() || !is_word_byte(source[after])) {
       out.push_back(static_cast<uint32_t>(found));
     }
     at = found + 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "query/resolver/scope_table.h"
 
 namespace vorkel::linear_resolver {
@@ -78,20 +79,11 @@ inline Resolution lookup_name(const ScopeTable& table, size_t index, std::string
   return Resolution::unbound();
 }
 
-inline bool is_plain_head(std::string_view head) {
-  if (head.empty()) return false;
-  for (char c : head) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 inline Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, std::string_view text) {
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
   std::string_view rest = dot == std::string_view::npos ? std::string_view() : text.substr(dot);
-  if (!is_plain_head(head) || table.scopes().empty()) return Resolution::unbound();
+  if (!is_ascii_word(head) || table.scopes().empty()) return Resolution::unbound();
   Resolution found = linear_resolver::lookup_name(table, innermost_scope(table.scopes(), position), head, position);
   if (found.kind == Resolution::Kind::Resolved) found.qualified_name.append(rest);
   return found;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "query/resolver/resolve_name_internal.h"
 
 namespace vorkel {
@@ -67,15 +68,6 @@ Lookup lookup(const ScopeTable& table, size_t index, std::string_view name, uint
   return Lookup{};
 }
 
-bool is_plain_head(std::string_view head) {
-  if (head.empty()) return false;
-  for (char c : head) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string to_string(const Resolution& resolution) {
@@ -98,7 +90,7 @@ Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, st
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
   std::string_view rest = dot == std::string_view::npos ? std::string_view() : text.substr(dot);
-  if (!is_plain_head(head) || table.scopes().empty()) return Resolution::unbound();
+  if (!is_ascii_word(head) || table.scopes().empty()) return Resolution::unbound();
   Lookup found = lookup(table, innermost_scope(table, position), head, position);
   if (found.kind != Resolution::Kind::Resolved) return Resolution{found.kind, {}};
   std::string name;

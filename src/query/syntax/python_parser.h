@@ -9,53 +9,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "base/owned_pointer.h"
 #include "base/result.h"
 
 namespace vorkel {
 
-class PythonParser {
+using PythonParser = OwnedPointer<TSParser, ts_parser_delete>;
+
+class SyntaxTree : public OwnedPointer<TSTree, ts_tree_delete> {
  public:
-  PythonParser() = default;
-  explicit PythonParser(TSParser* parser) : parser_(parser) {}
-  PythonParser(PythonParser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
-  PythonParser& operator=(PythonParser&& other) noexcept {
-    std::swap(parser_, other.parser_);
-    return *this;
-  }
-  PythonParser(const PythonParser&) = delete;
-  PythonParser& operator=(const PythonParser&) = delete;
-  ~PythonParser() {
-    if (parser_) ts_parser_delete(parser_);
-  }
+  using unique_ptr::unique_ptr;
 
-  TSParser* get() const { return parser_; }
-
- private:
-  TSParser* parser_ = nullptr;
-};
-
-class SyntaxTree {
- public:
-  SyntaxTree() = default;
-  explicit SyntaxTree(TSTree* tree) : tree_(tree) {}
-  SyntaxTree(SyntaxTree&& other) noexcept : tree_(std::exchange(other.tree_, nullptr)) {}
-  SyntaxTree& operator=(SyntaxTree&& other) noexcept {
-    std::swap(tree_, other.tree_);
-    return *this;
-  }
-  SyntaxTree(const SyntaxTree&) = delete;
-  SyntaxTree& operator=(const SyntaxTree&) = delete;
-  ~SyntaxTree() {
-    if (tree_) ts_tree_delete(tree_);
-  }
-
-  const TSTree* get() const { return tree_; }
-  TSNode root() const { return ts_tree_root_node(tree_); }
-
- private:
-  TSTree* tree_ = nullptr;
+  TSNode root() const { return ts_tree_root_node(get()); }
 };
 
 #ifndef VORKEL_PARSER_IDENTITY

@@ -1,0 +1,51 @@
+#include "base/platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vorkel {
+namespace {
+
+// glibc's GNU strerror_r returns the text, which may be a static string instead of the buffer.
+[[maybe_unused]] const char* strerror_r_text(const char* result, const char*) { return result; }
+
+// The XSI strerror_r (macOS, other libcs) fills the buffer and returns 0 or an error number;
+// for an unknown number it still writes its "Unknown error" text there.
+[[maybe_unused]] const char* strerror_r_text(int, const char* buffer) { return buffer; }
+
+}  // namespace
+
+int open_pipe_close_on_exec(int fds[2]) {
+  // Not atomic as pipe2 is, which not every system has: a child spawned by another thread in
+  // between could inherit the ends. Children are only spawned from one thread at a time.
+  if (::pipe(fds) != 0) return errno;
+  for (int i = 0; i < 2; ++i) {
+    if (::fcntl(fds[i], F_SETFD, FD_CLOEXEC) != 0) {
+      int error = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return error;
+    }
+  }
+  return 0;
+}
+
+std::string error_description(int error_number) {
+  char buffer[256] = "";
+  return strerror_r_text(strerror_r(error_number, buffer, sizeof buffer), buffer);
+}
+
+int reserve_file_space(int fd, off_t size) {
+#if defined(__linux__)
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) return errno;
+#else
+  (void)fd;
+  (void)size;
+#endif
+  return 0;
+}
+
+}  // namespace vorkel

@@ -1,0 +1,23 @@
+#pragma once
+
+// The system calls whose form differs between the POSIX systems the tool builds on (Linux
+// with glibc, macOS); everything else calls POSIX directly.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vorkel {
+
+// A pipe whose two ends are close-on-exec. Returns 0 or the error number.
+int open_pipe_close_on_exec(int fds[2]);
+
+// The system's description of an error number, as strerror gives it.
+std::string error_description(int error_number);
+
+// Reserves disk space for the first `size` bytes of the file open as `fd` without changing
+// its size. Returns 0 or the error number; a system or file system that cannot reserve
+// answers 0 and leaves the space to the writes.
+int reserve_file_space(int fd, off_t size);
+
+}  // namespace vorkel
