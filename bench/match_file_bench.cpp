@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "base/file_io.h"
-#include "bench_corpus.h"
+#include "corpus_files.h"
 #include "findings/match_file.h"
 #include "findings/text_prefilter.h"
 #include "query/required_text.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compiled_rule.h"
-#include "scan/file_discovery.h"
-#include "scan/file_selector.h"
 
 namespace vorkel {
 namespace {
@@ -80,29 +77,9 @@ const char* const kRuleQueries[] = {
     "call:isinstance AND argument:1:type",
 };
 
-struct SourceFile {
-  std::string path;
-  std::string text;
-};
+using bench_corpus::SourceFile;
 
-// The files a run would list under the roots, read once.
-const std::vector<SourceFile>& corpus() {
-  static const std::vector<SourceFile> files = [] {
-    std::vector<SourceFile> out;
-    for (const std::string& root : bench_corpus::corpus_paths()) {
-      Result<FileSelector> selector = build_file_selector(root, {{}}, {}, false);
-      if (!selector.ok()) continue;
-      Result<std::vector<std::string>> paths = discover_files(root, *selector);
-      if (!paths.ok()) continue;
-      for (const std::string& path : *paths) {
-        Result<std::string> text = read_text_file(path);
-        if (text.ok()) out.push_back({path, std::move(*text)});
-      }
-    }
-    return out;
-  }();
-  return files;
-}
+const std::vector<SourceFile>& corpus() { return bench_corpus::corpus_files(); }
 
 int64_t corpus_bytes() {
   int64_t bytes = 0;

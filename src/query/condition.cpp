@@ -132,25 +132,6 @@ bool each_path_match(TSNode node, std::string_view source, const std::vector<Nod
   return true;
 }
 
-// The operands of a run of one binary operator, left to right. AND and OR are associative
-// in their results (AND threads each set through the next operand; OR concatenates), so
-// `a AND b AND c` nested either way is one list, and a long chain costs no stack.
-std::vector<const Condition*> chain_operands(const Condition& condition) {
-  std::vector<const Condition*> operands;
-  std::vector<const Condition*> pending = {&condition};
-  while (!pending.empty()) {
-    const Condition* next = pending.back();
-    pending.pop_back();
-    if (next->kind == condition.kind) {
-      pending.push_back(next->right.get());
-      pending.push_back(next->left.get());
-    } else {
-      operands.push_back(next);
-    }
-  }
-  return operands;
-}
-
 // Each set of the first operand goes through the second, each of those through the third,
 // and so on; the last operand streams into the sink. The sets of the operands before it are
 // kept per level instead of on the stack.

@@ -78,6 +78,12 @@ struct Condition {
 Condition make_relationship(NodePattern pattern, RelationKind relation);
 Condition make_path(std::vector<NodePattern> patterns);
 
+// The operands of a run of one binary operator (And or Or), left to right. AND and OR are
+// associative in their results (AND threads each set through the next operand; OR
+// concatenates), so `a AND b AND c` nested either way is one list, and a long chain costs
+// no stack.
+std::vector<const Condition*> chain_operands(const Condition& condition);
+
 struct Query {
   NodePattern anchor;
   std::optional<Condition> condition;

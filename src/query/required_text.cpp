@@ -113,20 +113,11 @@ TextRequirement condition_requirement(const Condition& condition) {
     }
     case Condition::Kind::And:
     case Condition::Kind::Or: {
-      // A run of one operator is taken whole, left to right, so a long chain costs neither
-      // stack nor repeated folding.
+      // A run of one operator is taken whole, so a long chain costs neither stack nor
+      // repeated folding.
       std::vector<TextRequirement> operands;
-      std::vector<const Condition*> pending = {&condition};
-      while (!pending.empty()) {
-        const Condition* next = pending.back();
-        pending.pop_back();
-        if (next->kind == condition.kind) {
-          pending.push_back(next->right.get());
-          pending.push_back(next->left.get());
-        } else {
-          operands.push_back(condition_requirement(*next));
-        }
-      }
+      for (const Condition* operand : chain_operands(condition))
+        operands.push_back(condition_requirement(*operand));
       return combine(condition.kind == Condition::Kind::And ? Kind::AllOf : Kind::AnyOf,
                      std::move(operands));
     }

@@ -11,40 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "base/file_io.h"
-#include "bench_corpus.h"
+#include "corpus_files.h"
 #include "findings/match_file.h"
 #include "query/syntax/python_parser.h"
-#include "scan/file_discovery.h"
-#include "scan/file_selector.h"
 #include "scan/find_run.h"
 
 namespace vorkel {
 namespace {
 
-struct SourceFile {
-  std::string path;
-  std::string text;
-};
+using bench_corpus::SourceFile;
 
-// The files a find run would list under the roots, read once.
-const std::vector<SourceFile>& corpus() {
-  static const std::vector<SourceFile> files = [] {
-    std::vector<SourceFile> out;
-    for (const std::string& root : bench_corpus::corpus_paths()) {
-      Result<FileSelector> selector = build_file_selector(root, {{}}, {}, false);
-      if (!selector.ok()) continue;
-      Result<std::vector<std::string>> paths = discover_files(root, *selector);
-      if (!paths.ok()) continue;
-      for (const std::string& path : *paths) {
-        Result<std::string> text = read_text_file(path);
-        if (text.ok()) out.push_back({path, std::move(*text)});
-      }
-    }
-    return out;
-  }();
-  return files;
-}
+const std::vector<SourceFile>& corpus() { return bench_corpus::corpus_files(); }
 
 bool have_corpus(benchmark::State& state) {
   return bench_corpus::have_corpus(state, !corpus().empty());

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "query/resolver/resolve_name_internal.h"
 #include "query/resolver/scope_table.h"
 
 namespace vorkel::linear_resolver {
@@ -33,19 +34,6 @@ size_t innermost_scope(const Ranges& scopes, uint64_t position) {
     }
   }
   return best;
-}
-
-inline std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
-  const Scope& scope = table.scopes()[index];
-  if (!scope.parent) return std::nullopt;
-  size_t parent = *scope.parent;
-  if (is_function_like(scope.kind)) {
-    while (table.scopes()[parent].kind == ScopeKind::Class) {
-      if (!table.scopes()[parent].parent) return std::nullopt;
-      parent = *table.scopes()[parent].parent;
-    }
-  }
-  return parent;
 }
 
 inline Resolution lookup_name(const ScopeTable& table, size_t index, std::string_view name, uint64_t position) {

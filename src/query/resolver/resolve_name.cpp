@@ -18,21 +18,6 @@ struct Lookup {
   const std::pmr::string* target = nullptr;
 };
 
-// The scope a lookup continues in: function-like scopes skip enclosing class bodies, while
-// a class body nested in a class body sees the outer one.
-std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
-  const Scope& scope = table.scopes()[index];
-  if (!scope.parent) return std::nullopt;
-  size_t parent = *scope.parent;
-  if (is_function_like(scope.kind)) {
-    while (table.scopes()[parent].kind == ScopeKind::Class) {
-      if (!table.scopes()[parent].parent) return std::nullopt;
-      parent = *table.scopes()[parent].parent;
-    }
-  }
-  return parent;
-}
-
 // The binding in effect at `position`: the latest one at or before it, the last made among
 // equal positions; null when every binding comes after the use.
 const Binding* chosen_binding(const std::pmr::vector<Binding>& bindings, uint64_t position) {
@@ -101,6 +86,19 @@ Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, st
 
 Resolution resolve_dotted_name(const ScopeTable& table, TSNode node, std::string_view text) {
   return resolve_dotted_name_at(table, ts_node_start_byte(node), text);
+}
+
+std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
+  const Scope& scope = table.scopes()[index];
+  if (!scope.parent) return std::nullopt;
+  size_t parent = *scope.parent;
+  if (is_function_like(scope.kind)) {
+    while (table.scopes()[parent].kind == ScopeKind::Class) {
+      if (!table.scopes()[parent].parent) return std::nullopt;
+      parent = *table.scopes()[parent].parent;
+    }
+  }
+  return parent;
 }
 
 }  // namespace vorkel
