@@ -85,7 +85,7 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
       continue;
     }
     char32_t c;
-    size_t bad;
+    size_t bad = 0;
     size_t n = decode_one(bytes, i, c, bad);
     if (n == 0) return Utf8Error{i, bad};
     i += n;
@@ -106,7 +106,7 @@ std::string lossy_utf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
     char32_t c;
-    size_t bad;
+    size_t bad = 0;
     size_t n = decode_one(bytes, i, c, bad);
     if (n != 0) {
       out.append(bytes.substr(i, n));
