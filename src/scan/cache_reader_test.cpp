@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "finding_testing.h"
 #include "scan/cache_reader_internal.h"
 
 namespace vorkel {
@@ -39,15 +40,8 @@ Contents contents(const CacheData& data) {
 Finding finding(std::string path, uint64_t line, uint64_t column, std::string text,
                 std::optional<std::string> rule_id = {}, std::optional<std::string> message = {},
                 std::optional<std::string> severity = {}) {
-  Finding f;
-  f.path = std::move(path);
-  f.line = line;
-  f.column = column;
-  f.text = std::move(text);
-  f.rule_id = std::move(rule_id);
-  f.message = std::move(message);
-  f.severity = std::move(severity);
-  return f;
+  return finding_testing::make_finding({}, std::move(path), line, column, std::move(text),
+                                       std::move(rule_id), std::move(message), std::move(severity));
 }
 
 // A document whose one file a.py (hash h) holds `findings` under the results key k.
