@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -37,18 +36,13 @@ constexpr std::string_view kAllMarkers = "[\\x0E-\\x1F]";
 // Class items for the reserved characters, to keep them out of a negated class.
 constexpr std::string_view kReservedItems = "\\x01\\x0E-\\x1F";
 
-std::string hex_item(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
-  return buffer;
-}
-
 // The class of markers whose index passes `holds`.
 template <typename Holds>
 std::string marker_class(Holds holds) {
   std::string out = "[";
   for (int index = 0; index < kMarkers; ++index) {
-    if (holds(index / 9 == 1, index / 3 % 3, index % 3)) out += hex_item(kFirstMarker + index);
+    if (holds(index / 9 == 1, index / 3 % 3, index % 3))
+      out += regex_code_point(kFirstMarker + index);
   }
   return out + "]";
 }
@@ -210,7 +204,8 @@ class Rewriter {
   static std::string atom(const Atom& a) {
     std::vector<std::string> choices;
     if (!a.plain.empty()) choices.push_back(a.plain);
-    if (!a.reserved.empty()) choices.push_back(hex_item(kEscape) + escaped_indices(a.reserved));
+    if (!a.reserved.empty())
+      choices.push_back(regex_code_point(kEscape) + escaped_indices(a.reserved));
     // A class that matches nothing keeps matching nothing.
     if (choices.empty()) choices.push_back("[^\\x00-\\x{10FFFF}]");
     std::string out = "(?:" + std::string(kAllMarkers) + "*(?:";
@@ -243,7 +238,7 @@ class Rewriter {
     if (is_reserved(c)) {
       a.reserved.push_back(reserved_index(c));
     } else {
-      a.plain = hex_item(c);
+      a.plain = regex_code_point(c);
     }
     return a;
   }
@@ -274,8 +269,7 @@ class Rewriter {
 
   static std::string item_text(const RegexClassItem& item) {
     if (item.kind == RegexClassItem::Kind::Set) return std::string(item.text);
-    if (item.first == item.last) return hex_item(item.first);
-    return hex_item(item.first) + "-" + hex_item(item.last);
+    return regex_class_range(item.first, item.last);
   }
 
   // A positive class that matches reserved characters, rebuilt without them: its ranges
@@ -297,7 +291,7 @@ class Rewriter {
         }
         char32_t high = low;
         while (high < item.last && !is_reserved(high + 1)) ++high;
-        ranges += item_text({RegexClassItem::Kind::Range, low, high, {}});
+        ranges += regex_class_range(low, high);
         low = high + 1;
       }
     }

@@ -5,12 +5,12 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <utility>
 
-#include "base/text.h"
 #include "base/regex_syntax_internal.h"
+#include "base/regex_tokens.h"
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
@@ -18,21 +18,10 @@ namespace {
 // Word characters: letters, marks, decimal digits and connector punctuation.
 constexpr std::string_view kWordItems = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
 
-std::string code_point(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
-  return buffer;
-}
-
-std::string class_range(char32_t first, char32_t last) {
-  if (first == last) return code_point(first);
-  return code_point(first) + "-" + code_point(last);
-}
-
 std::string space_items() {
   std::string out;
   // \s stands for exactly the White_Space set.
-  for (auto [first, last] : kWhiteSpaceRanges) out += class_range(first, last);
+  for (auto [first, last] : kWhiteSpaceRanges) out += regex_class_range(first, last);
   return out;
 }
 
@@ -40,10 +29,10 @@ std::string non_space_items() {
   std::string out;
   char32_t next = 0;
   for (auto [first, last] : kWhiteSpaceRanges) {
-    if (first > next) out += class_range(next, first - 1);
+    if (first > next) out += regex_class_range(next, first - 1);
     next = last + 1;
   }
-  out += class_range(next, 0x10FFFF);
+  out += regex_class_range(next, 0x10FFFF);
   return out;
 }
 
@@ -60,7 +49,7 @@ std::string non_word_items() {
   for (int32_t i = 0; i < count && U_SUCCESS(status); ++i) {
     UChar32 first = 0, last = 0;
     uset_getItem(set, i, &first, &last, nullptr, 0, &status);
-    out += class_range(static_cast<char32_t>(first), static_cast<char32_t>(last));
+    out += regex_class_range(static_cast<char32_t>(first), static_cast<char32_t>(last));
   }
   uset_close(set);
   return out;

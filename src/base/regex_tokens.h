@@ -80,6 +80,11 @@ struct RegexClass {
 };
 RegexClass read_regex_class(std::string_view text);
 
+// A character written for RE2 as `\x{41}`, the same inside a class and out.
+std::string regex_code_point(char32_t c);
+// The class item for `first`..`last`: one character, or a range of two.
+std::string regex_class_range(char32_t first, char32_t last);
+
 // The same named set with its sense reversed: `\pL` <-> `\PL`, `\d` <-> `\D`,
 // `[:alpha:]` <-> `[:^alpha:]`.
 std::string complement_set_text(std::string_view text);
