@@ -161,12 +161,12 @@ class Rewriter {
           break;
         case RegexToken::Kind::Flags:
           body += token.text;
-          frame.flags = static_cast<uint8_t>((frame.flags | token.flags_on) & ~token.flags_off);
+          frame.flags = apply_flags(frame.flags, token);
           break;
         case RegexToken::Kind::Open: {
           body += token.text;
           Frame inner;
-          inner.flags = static_cast<uint8_t>((frame.flags | token.flags_on) & ~token.flags_off);
+          inner.flags = apply_flags(frame.flags, token);
           frames.push_back(inner);
           break;
         }

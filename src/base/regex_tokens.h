@@ -45,6 +45,11 @@ struct RegexToken {
   int64_t min = 0, max = 0;      // Repeat; max -1 when unbounded
 };
 
+// The flags in force after an Open or Flags token, given those in force before it.
+inline uint8_t apply_flags(uint8_t flags, const RegexToken& token) {
+  return static_cast<uint8_t>((flags | token.flags_on) & ~token.flags_off);
+}
+
 class RegexTokenReader {
  public:
   explicit RegexTokenReader(std::string_view pattern) : s_(pattern) {}
