@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/regex_boundary_internal.h"
+#include "base/regex_syntax.h"
 #include "base/regex_tokens.h"
 #include "base/text.h"
 
@@ -328,8 +329,7 @@ class Rewriter {
 
 bool is_word_character(char32_t c) {
   if (c < 0x80) return is_word_byte(static_cast<char>(c));
-  return (U_MASK(u_charType(static_cast<UChar32>(c))) &
-          (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
+  return (U_MASK(u_charType(static_cast<UChar32>(c))) & kWordCategories) != 0;
 }
 
 bool has_word_boundary(std::string_view pattern) {

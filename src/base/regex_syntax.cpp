@@ -15,7 +15,7 @@
 namespace vorkel {
 namespace {
 
-// Word characters: letters, marks, decimal digits and connector punctuation.
+// The word characters, by their categories.
 constexpr std::string_view kWordItems = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
 
 std::string space_items() {
@@ -41,8 +41,7 @@ std::string non_space_items() {
 std::string non_word_items() {
   UErrorCode status = U_ZERO_ERROR;
   USet* set = uset_openEmpty();
-  uset_applyIntPropertyValue(set, UCHAR_GENERAL_CATEGORY_MASK,
-                             U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK, &status);
+  uset_applyIntPropertyValue(set, UCHAR_GENERAL_CATEGORY_MASK, kWordCategories, &status);
   uset_complement(set);
   std::string out;
   int32_t count = uset_getItemCount(set);
