@@ -62,7 +62,7 @@ class Translator {
     while (i_ < s_.size() && !out_.error) {
       char c = s_[i_];
       if (c == '\\') {
-        escape(false);
+        escape();
       } else if (c == '[') {
         char_class();
       } else if (c == '(') {
@@ -110,7 +110,7 @@ class Translator {
     copy(end == std::string_view::npos ? s_.size() - i_ : end + 1 - i_);
   }
 
-  void escape(bool in_class) {
+  void escape() {
     if (i_ + 1 >= s_.size()) {
       copy(1);  // RE2 reports the trailing backslash
       return;
@@ -126,13 +126,13 @@ class Translator {
     switch (next) {
       case 'd': emit(2, "\\p{Nd}"); return;
       case 'D': emit(2, "\\P{Nd}"); return;
-      case 's': emit(2, in_class ? space_items() : "[" + space_items() + "]"); return;
-      case 'S': emit(2, in_class ? non_space_items() : "[^" + space_items() + "]"); return;
+      case 's': emit(2, in_class_ ? space_items() : "[" + space_items() + "]"); return;
+      case 'S': emit(2, in_class_ ? non_space_items() : "[^" + space_items() + "]"); return;
       case 'w':
-        emit(2, in_class ? std::string(kWordItems) : "[" + std::string(kWordItems) + "]");
+        emit(2, in_class_ ? std::string(kWordItems) : "[" + std::string(kWordItems) + "]");
         return;
       case 'W':
-        emit(2, in_class ? non_word_items() : "[^" + std::string(kWordItems) + "]");
+        emit(2, in_class_ ? non_word_items() : "[^" + std::string(kWordItems) + "]");
         return;
       case 'p':
       case 'P':
@@ -141,14 +141,14 @@ class Translator {
           copy_through('}');
           return;
         }
-        if (s_[i_ + 1] == 'x') {
+        if (next == 'x') {
           copy(2);  // the hex digits follow as plain characters
           return;
         }
         copy(2 + (i_ + 2 < s_.size() ? char_length(i_ + 2) : 0));
         return;
       case 'Q':
-        if (!in_class) {
+        if (!in_class_) {
           // Quoted text is literal: nothing inside it is rewritten.
           size_t end = s_.find("\\E", i_ + 2);
           copy(end == std::string_view::npos ? s_.size() - i_ : end + 2 - i_);
@@ -203,7 +203,7 @@ class Translator {
         return;
       }
       if (c == '\\') {
-        escape(true);
+        escape();
       } else if (c == '[') {
         if (at(i_ + 1, ':')) {
           size_t end = s_.find(":]", i_ + 2);
