@@ -4,6 +4,7 @@
 // path exactly when a plain matcher written from the pattern language says the pattern
 // matches and no default exclude does.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "base/regex_boundary_internal.h"
+#include "base/regex_syntax.h"
 #include "base/regex_tokens.h"
 #include "base/text.h"
 
@@ -37,18 +37,13 @@ constexpr std::string_view kAllMarkers = "[\\x0E-\\x1F]";
 // Class items for the reserved characters, to keep them out of a negated class.
 constexpr std::string_view kReservedItems = "\\x01\\x0E-\\x1F";
 
-std::string hex_item(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
-  return buffer;
-}
-
 // The class of markers whose index passes `holds`.
 template <typename Holds>
 std::string marker_class(Holds holds) {
   std::string out = "[";
   for (int index = 0; index < kMarkers; ++index) {
-    if (holds(index / 9 == 1, index / 3 % 3, index % 3)) out += hex_item(kFirstMarker + index);
+    if (holds(index / 9 == 1, index / 3 % 3, index % 3))
+      out += regex_code_point(kFirstMarker + index);
   }
   return out + "]";
 }
@@ -167,12 +162,12 @@ class Rewriter {
           break;
         case RegexToken::Kind::Flags:
           body += token.text;
-          frame.flags = static_cast<uint8_t>((frame.flags | token.flags_on) & ~token.flags_off);
+          frame.flags = apply_flags(frame.flags, token);
           break;
         case RegexToken::Kind::Open: {
           body += token.text;
           Frame inner;
-          inner.flags = static_cast<uint8_t>((frame.flags | token.flags_on) & ~token.flags_off);
+          inner.flags = apply_flags(frame.flags, token);
           frames.push_back(inner);
           break;
         }
@@ -210,7 +205,8 @@ class Rewriter {
   static std::string atom(const Atom& a) {
     std::vector<std::string> choices;
     if (!a.plain.empty()) choices.push_back(a.plain);
-    if (!a.reserved.empty()) choices.push_back(hex_item(kEscape) + escaped_indices(a.reserved));
+    if (!a.reserved.empty())
+      choices.push_back(regex_code_point(kEscape) + escaped_indices(a.reserved));
     // A class that matches nothing keeps matching nothing.
     if (choices.empty()) choices.push_back("[^\\x00-\\x{10FFFF}]");
     std::string out = "(?:" + std::string(kAllMarkers) + "*(?:";
@@ -243,7 +239,7 @@ class Rewriter {
     if (is_reserved(c)) {
       a.reserved.push_back(reserved_index(c));
     } else {
-      a.plain = hex_item(c);
+      a.plain = regex_code_point(c);
     }
     return a;
   }
@@ -274,8 +270,7 @@ class Rewriter {
 
   static std::string item_text(const RegexClassItem& item) {
     if (item.kind == RegexClassItem::Kind::Set) return std::string(item.text);
-    if (item.first == item.last) return hex_item(item.first);
-    return hex_item(item.first) + "-" + hex_item(item.last);
+    return regex_class_range(item.first, item.last);
   }
 
   // A positive class that matches reserved characters, rebuilt without them: its ranges
@@ -297,7 +292,7 @@ class Rewriter {
         }
         char32_t high = low;
         while (high < item.last && !is_reserved(high + 1)) ++high;
-        ranges += item_text({RegexClassItem::Kind::Range, low, high, {}});
+        ranges += regex_class_range(low, high);
         low = high + 1;
       }
     }
@@ -334,8 +329,7 @@ class Rewriter {
 
 bool is_word_character(char32_t c) {
   if (c < 0x80) return is_word_byte(static_cast<char>(c));
-  return (U_MASK(u_charType(static_cast<UChar32>(c))) &
-          (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
+  return (U_MASK(u_charType(static_cast<UChar32>(c))) & kWordCategories) != 0;
 }
 
 bool has_word_boundary(std::string_view pattern) {

@@ -97,10 +97,6 @@ struct Frame {
   }
 };
 
-uint8_t apply_flags(uint8_t flags, const RegexToken& token) {
-  return static_cast<uint8_t>((flags | token.flags_on) & ~token.flags_off);
-}
-
 }  // namespace
 
 RegexTreeBound bound_regex_tree(std::string_view pattern) {

@@ -5,34 +5,23 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <utility>
 
-#include "base/text.h"
 #include "base/regex_syntax_internal.h"
+#include "base/regex_tokens.h"
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
 
-// Word characters: letters, marks, decimal digits and connector punctuation.
+// The word characters, by their categories.
 constexpr std::string_view kWordItems = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
-
-std::string code_point(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
-  return buffer;
-}
-
-std::string class_range(char32_t first, char32_t last) {
-  if (first == last) return code_point(first);
-  return code_point(first) + "-" + code_point(last);
-}
 
 std::string space_items() {
   std::string out;
   // \s stands for exactly the White_Space set.
-  for (auto [first, last] : kWhiteSpaceRanges) out += class_range(first, last);
+  for (auto [first, last] : kWhiteSpaceRanges) out += regex_class_range(first, last);
   return out;
 }
 
@@ -40,10 +29,10 @@ std::string non_space_items() {
   std::string out;
   char32_t next = 0;
   for (auto [first, last] : kWhiteSpaceRanges) {
-    if (first > next) out += class_range(next, first - 1);
+    if (first > next) out += regex_class_range(next, first - 1);
     next = last + 1;
   }
-  out += class_range(next, 0x10FFFF);
+  out += regex_class_range(next, 0x10FFFF);
   return out;
 }
 
@@ -52,15 +41,14 @@ std::string non_space_items() {
 std::string non_word_items() {
   UErrorCode status = U_ZERO_ERROR;
   USet* set = uset_openEmpty();
-  uset_applyIntPropertyValue(set, UCHAR_GENERAL_CATEGORY_MASK,
-                             U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK, &status);
+  uset_applyIntPropertyValue(set, UCHAR_GENERAL_CATEGORY_MASK, kWordCategories, &status);
   uset_complement(set);
   std::string out;
   int32_t count = uset_getItemCount(set);
   for (int32_t i = 0; i < count && U_SUCCESS(status); ++i) {
     UChar32 first = 0, last = 0;
     uset_getItem(set, i, &first, &last, nullptr, 0, &status);
-    out += class_range(static_cast<char32_t>(first), static_cast<char32_t>(last));
+    out += regex_class_range(static_cast<char32_t>(first), static_cast<char32_t>(last));
   }
   uset_close(set);
   return out;
@@ -74,7 +62,7 @@ class Translator {
     while (i_ < s_.size() && !out_.error) {
       char c = s_[i_];
       if (c == '\\') {
-        escape(false);
+        escape();
       } else if (c == '[') {
         char_class();
       } else if (c == '(') {
@@ -122,7 +110,7 @@ class Translator {
     copy(end == std::string_view::npos ? s_.size() - i_ : end + 1 - i_);
   }
 
-  void escape(bool in_class) {
+  void escape() {
     if (i_ + 1 >= s_.size()) {
       copy(1);  // RE2 reports the trailing backslash
       return;
@@ -138,13 +126,13 @@ class Translator {
     switch (next) {
       case 'd': emit(2, "\\p{Nd}"); return;
       case 'D': emit(2, "\\P{Nd}"); return;
-      case 's': emit(2, in_class ? space_items() : "[" + space_items() + "]"); return;
-      case 'S': emit(2, in_class ? non_space_items() : "[^" + space_items() + "]"); return;
+      case 's': emit(2, in_class_ ? space_items() : "[" + space_items() + "]"); return;
+      case 'S': emit(2, in_class_ ? non_space_items() : "[^" + space_items() + "]"); return;
       case 'w':
-        emit(2, in_class ? std::string(kWordItems) : "[" + std::string(kWordItems) + "]");
+        emit(2, in_class_ ? std::string(kWordItems) : "[" + std::string(kWordItems) + "]");
         return;
       case 'W':
-        emit(2, in_class ? non_word_items() : "[^" + std::string(kWordItems) + "]");
+        emit(2, in_class_ ? non_word_items() : "[^" + std::string(kWordItems) + "]");
         return;
       case 'p':
       case 'P':
@@ -153,14 +141,14 @@ class Translator {
           copy_through('}');
           return;
         }
-        if (s_[i_ + 1] == 'x') {
+        if (next == 'x') {
           copy(2);  // the hex digits follow as plain characters
           return;
         }
         copy(2 + (i_ + 2 < s_.size() ? char_length(i_ + 2) : 0));
         return;
       case 'Q':
-        if (!in_class) {
+        if (!in_class_) {
           // Quoted text is literal: nothing inside it is rewritten.
           size_t end = s_.find("\\E", i_ + 2);
           copy(end == std::string_view::npos ? s_.size() - i_ : end + 2 - i_);
@@ -215,7 +203,7 @@ class Translator {
         return;
       }
       if (c == '\\') {
-        escape(true);
+        escape();
       } else if (c == '[') {
         if (at(i_ + 1, ':')) {
           size_t end = s_.find(":]", i_ + 2);

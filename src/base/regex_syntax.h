@@ -6,13 +6,21 @@
 // which RE2 would silently read as plain characters, are refused. Everything else passes
 // through unchanged for RE2 to accept or refuse.
 
+#include <unicode/uchar.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vorkel {
+
+// The general categories of the word characters \w stands for: letters, marks, decimal digits
+// and connector punctuation.
+inline constexpr uint32_t kWordCategories =
+    U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK;
 
 // A refusal by the translator itself: a description and the byte range of the source
 // pattern that caused it.

@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <cstdio>
 #include <string>
 
 namespace vorkel {
@@ -345,6 +346,17 @@ RegexClass read_regex_class(std::string_view text) {
     out.items.push_back({RegexClassItem::Kind::Range, low, high, {}});
   }
   return out;
+}
+
+std::string regex_code_point(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
+  return buffer;
+}
+
+std::string regex_class_range(char32_t first, char32_t last) {
+  if (first == last) return regex_code_point(first);
+  return regex_code_point(first) + "-" + regex_code_point(last);
 }
 
 std::string complement_set_text(std::string_view text) {

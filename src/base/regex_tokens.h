@@ -45,6 +45,11 @@ struct RegexToken {
   int64_t min = 0, max = 0;      // Repeat; max -1 when unbounded
 };
 
+// The flags in force after an Open or Flags token, given those in force before it.
+inline uint8_t apply_flags(uint8_t flags, const RegexToken& token) {
+  return static_cast<uint8_t>((flags | token.flags_on) & ~token.flags_off);
+}
+
 class RegexTokenReader {
  public:
   explicit RegexTokenReader(std::string_view pattern) : s_(pattern) {}
@@ -79,6 +84,11 @@ struct RegexClass {
   std::vector<RegexClassItem> items;
 };
 RegexClass read_regex_class(std::string_view text);
+
+// A character written for RE2 as `\x{41}`, the same inside a class and out.
+std::string regex_code_point(char32_t c);
+// The class item for `first`..`last`: one character, or a range of two.
+std::string regex_class_range(char32_t first, char32_t last);
 
 // The same named set with its sense reversed: `\pL` <-> `\PL`, `\d` <-> `\D`,
 // `[:alpha:]` <-> `[:^alpha:]`.
