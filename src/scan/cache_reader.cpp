@@ -99,6 +99,11 @@ class CacheReader final : public nlohmann::json_sax<nlohmann::json> {
     return false;
   }
 
+  bool invalid_length(const Record& record) {
+    return failed("invalid length, expected " + std::string(record.name) + " with " +
+                  std::to_string(record.slots.size()) + " elements");
+  }
+
   bool next_slot(Slot& slot);
   bool scalar(Value kind, uint64_t number = 0, const std::string* text = nullptr);
   bool open(bool object);
@@ -128,10 +133,7 @@ bool CacheReader::next_slot(Slot& slot) {
       slot = frame.member;
       return true;
     case Frame::Kind::RecordArray:
-      if (frame.members == frame.record->slots.size()) {
-        return failed("invalid length, expected " + std::string(frame.record->name) + " with " +
-                      std::to_string(frame.record->slots.size()) + " elements");
-      }
+      if (frame.members == frame.record->slots.size()) return invalid_length(*frame.record);
       slot = frame.record->slots[frame.members++];
       return true;
     case Frame::Kind::Files:
@@ -179,13 +181,15 @@ bool CacheReader::key(string_t& name) {
 bool CacheReader::scalar(Value kind, uint64_t number, const std::string* text) {
   Slot slot;
   if (!next_slot(slot)) return false;
+  auto not_a_string = [&](std::string_view name) {
+    return failed("invalid type for `" + std::string(name) + "`, expected a string");
+  };
   auto optional_text = [&](uint32_t& out, std::string_view name) {
     if (kind == Value::Null) {
       out = kNoText;
       return true;
     }
-    if (kind != Value::String)
-      return failed("invalid type for `" + std::string(name) + "`, expected a string");
+    if (kind != Value::String) return not_a_string(name);
     out = data_.texts.add(*text);
     return true;
   };
@@ -210,11 +214,11 @@ bool CacheReader::scalar(Value kind, uint64_t number, const std::string* text) {
       file_.hash = *text;
       return true;
     case Slot::Path:
-      if (kind != Value::String) return failed("invalid type for `path`, expected a string");
+      if (kind != Value::String) return not_a_string("path");
       finding_.path = data_.texts.add(*text);
       return true;
     case Slot::Text:
-      if (kind != Value::String) return failed("invalid type for `text`, expected a string");
+      if (kind != Value::String) return not_a_string("text");
       finding_.text_size = static_cast<uint32_t>(text->size());
       file_.texts += *text;
       return true;
@@ -299,14 +303,10 @@ bool CacheReader::close() {
   frames_.pop_back();
   if (frame.record) {
     const Record& record = *frame.record;
-    bool complete = frame.kind == Frame::Kind::RecordArray
-                        ? frame.members == record.slots.size()
-                        : (frame.members & record.required) == record.required;
-    if (!complete) {
-      return failed(frame.kind == Frame::Kind::RecordArray
-                        ? "invalid length, expected " + std::string(record.name) + " with " +
-                              std::to_string(record.slots.size()) + " elements"
-                        : "missing field in " + std::string(record.name));
+    if (frame.kind == Frame::Kind::RecordArray) {
+      if (frame.members != record.slots.size()) return invalid_length(record);
+    } else if ((frame.members & record.required) != record.required) {
+      return failed("missing field in " + std::string(record.name));
     }
     if (frame.record == &kFile) end_file();
     if (frame.record == &kFinding) file_.findings.push_back(finding_);
@@ -329,12 +329,8 @@ void CacheReader::end_list() {
 }
 
 void CacheReader::end_file() {
-  CachedFile file;
-  file.hash = file_.hash;
-  file.results = file_.results;
-  file.findings = file_.findings;
-  file.texts = file_.texts;
-  data_.files.insert_or_assign(data_.files.end(), file_key_, std::move(file));
+  // A copy's blocks are of its exact size; the scratch blocks stay for the next file.
+  data_.files.insert_or_assign(data_.files.end(), file_key_, CachedFile(file_));
 }
 
 }  // namespace

@@ -15,6 +15,13 @@ namespace {
 
 constexpr std::string_view kCacheFileName = ".vorkel-cache.json";
 
+// Answered from the lists' heads alone: the prune asks it of every file for every key.
+bool holds_unconfirmed_list(const CachedFile& file, uint32_t key) {
+  return std::any_of(file.results.begin(), file.results.end(), [&](const CachedResults& list) {
+    return list.key == key && !list.confirmed;
+  });
+}
+
 }  // namespace
 
 ResultCache load_cache(const std::string& path) {
@@ -90,10 +97,7 @@ void prune_cache(ResultCache& cache, std::string_view results_key) {
   auto& files = cache.data.files;
   for (auto file = files.begin(); file != files.end();) {
     // Results under a shared key are never confirmed.
-    if (key) {
-      std::optional<CachedListView> list = find_list(file->second, *key);
-      if (list && !list->confirmed) remove_list(file->second, *key);
-    }
+    if (key && holds_unconfirmed_list(file->second, *key)) remove_list(file->second, *key);
     file = file->second.results.empty() ? files.erase(file) : std::next(file);
   }
 }
