@@ -40,16 +40,6 @@ bool each_resolution_match(const Resolution& resolution, const ValuePredicate& v
   return true;
 }
 
-// A call's callee. Resolved to a qualified name: the raw callee text is tested, then the
-// qualified name (zero, one or two sets). Local: nothing for an Exact value, else the raw
-// text. Unbound: the raw text.
-bool each_resolved_name_match(TSNode call, const ScopeTable& scopes, const ValuePredicate& value,
-                              std::string_view callee, const CaptureSet& incoming,
-                              CaptureSink sink) {
-  return each_resolution_match(resolve_dotted_name(scopes, call, callee), value, callee, incoming,
-                               sink);
-}
-
 // Every named node below an import statement, in pre-order, each whole text tested; one set
 // per success.
 bool each_import_name_match(TSNode statement, std::string_view source,
@@ -141,11 +131,10 @@ bool each_node_pattern_match(TSNode node, std::string_view source, const NodePat
   switch (pattern.kind) {
     case PatternKind::Call: {
       if (symbol != grammar.call) return true;
-      TSNode callee = ts_node_child_by_field_id(node, grammar.function);
-      if (ts_node_is_null(callee)) return true;
-      std::optional<std::string_view> text = node_text(callee, source);
-      if (!text) return true;
-      return each_resolved_name_match(node, scopes, pattern.value, *text, incoming, sink);
+      std::optional<CallCallee> callee = call_callee(node, source, scopes);
+      if (!callee) return true;
+      return each_resolution_match(callee->resolution, pattern.value, callee->text, incoming,
+                                   sink);
     }
     case PatternKind::Class:
       if (symbol != grammar.class_definition) return true;

@@ -78,14 +78,15 @@ Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonPar
     cached = lookup_results(*context.cache, result.file_key, result.hash, *context.results_key);
   if (cached) {
     result.findings = std::move(*cached);
-  } else {
-    Result<std::vector<Finding>> matched =
-        match_file(*parser, path, source->text, *context.query, *context.info);
-    if (!matched.ok()) return std::move(matched).take_error();
-    result.findings = std::move(matched).value();
+    // A cache file written by hand or by another version may hold another order.
+    sort_findings(result.findings);
+    return result;
   }
-  // A cache file written by hand or by another version may hold another order.
-  sort_findings(result.findings);
+  // match_file gives them in finding order already.
+  Result<std::vector<Finding>> matched =
+      match_file(*parser, path, source->text, *context.query, *context.info);
+  if (!matched.ok()) return std::move(matched).take_error();
+  result.findings = std::move(matched).value();
   return result;
 }
 
