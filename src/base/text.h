@@ -3,6 +3,8 @@
 // Small text helpers shared by every subsystem: the Unicode White_Space set, identifier
 // test and UTF-8 checks.
 
+#include <string.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -64,5 +66,19 @@ std::string normalize_path_text(std::string_view path);
 // The text cut at every line feed; a CR just before a LF belongs to neither line, and a LF
 // at the very end starts no further line. For a Python source, line k is tree row k.
 std::vector<std::string_view> source_lines(std::string_view source);
+
+// Calls `visit` with the offset of each place where `needle` (not empty) begins in `text`,
+// in order, overlapping places included. memmem finds them far faster than a look at every
+// byte.
+template <typename Visit>
+void for_each_occurrence(std::string_view text, std::string_view needle, Visit&& visit) {
+  for (size_t at = 0; at + needle.size() <= text.size();) {
+    const void* hit = memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
+    if (!hit) return;
+    size_t found = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    visit(found);
+    at = found + 1;
+  }
+}
 
 }  // namespace vorkel

@@ -1,7 +1,5 @@
 #include "findings/collect_findings.h"
 
-#include <string.h>  // memmem
-
 #include <algorithm>
 #include <optional>
 
@@ -66,13 +64,7 @@ class RulesByKind {
 class TextPlaces {
  public:
   TextPlaces(std::string_view source, std::string_view text) : size_(text.size()) {
-    for (size_t at = 0; at + size_ <= source.size();) {
-      const void* hit = memmem(source.data() + at, source.size() - at, text.data(), size_);
-      if (!hit) break;
-      size_t found = static_cast<size_t>(static_cast<const char*>(hit) - source.data());
-      starts_.push_back(found);
-      at = found + 1;
-    }
+    for_each_occurrence(source, text, [&](size_t found) { starts_.push_back(found); });
   }
 
   // Whether the text occurs wholly inside [start, end).

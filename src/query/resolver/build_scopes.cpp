@@ -1,7 +1,5 @@
 #include "query/resolver/build_scopes.h"
 
-#include <string.h>  // memmem
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -160,21 +158,15 @@ TSNode field(TSNode node, TSFieldId id) {
 // Start offsets of every text that may begin a lambda, a comprehension's `for`, a `:=` or an
 // `as` pattern: the keyword followed by anything but an ASCII word byte, or `:=`. A superset
 // is harmless (strings, comments and words such as `has(` only cost a descent); missing one
-// would lose bindings, so no boundary is required before the word. Each text is searched
-// with memmem, which is far faster than looking at every byte.
+// would lose bindings, so no boundary is required before the word.
 void find_marks_of(std::string_view source, std::string_view text, bool word, std::vector<uint32_t>& out) {
-  size_t size = std::min<size_t>(source.size(), UINT32_MAX);
-  size_t at = 0;
-  while (at < size) {
-    const void* hit = memmem(source.data() + at, size - at, text.data(), text.size());
-    if (!hit) break;
-    size_t found = static_cast<const char*>(hit) - source.data();
+  std::string_view searched = source.substr(0, std::min<size_t>(source.size(), UINT32_MAX));
+  for_each_occurrence(searched, text, [&](size_t found) {
     size_t after = found + text.size();
     if (!word || after >= source.size() || !is_word_byte(source[after])) {
       out.push_back(static_cast<uint32_t>(found));
     }
-    at = found + 1;
-  }
+  });
 }
 
 std::vector<uint32_t> find_scope_marks(std::string_view source) {
@@ -193,7 +185,8 @@ std::vector<uint32_t> find_scope_marks(std::string_view source) {
 
 // A lookup finds the binding in effect by a binary search on position, so each list is kept
 // in position order; a stable sort keeps equal positions in the order made, which decides
-// between them. The walk makes them in that order already: the sort is only a guard.
+// between them. The walk makes most lists in that order already, but not all: in
+// `x = (x := 1)` the assignment's binding is made before the earlier walrus.
 void order_bindings(std::pmr::vector<Binding>& bindings) {
   auto by_position = [](const Binding& a, const Binding& b) { return a.position < b.position; };
   if (!std::is_sorted(bindings.begin(), bindings.end(), by_position)) {
