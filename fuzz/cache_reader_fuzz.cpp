@@ -9,13 +9,7 @@
 #include "scan/cache_reader.h"
 #include "scan/cache_writer.h"
 
-namespace {
-
-void check(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+using vorkel::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorkel::Result<vorkel::CacheData> decoded =

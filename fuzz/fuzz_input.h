@@ -4,6 +4,7 @@
 // test and each later line `name=value` (split at the first `=`) one entry of a map.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct LineInput {
   std::string_view first;
   std::vector<Entry> entries;  // in input order; lines without `=` are left out
 };
+
+// A harness's own invariant: a failure stops the run as a crash, which the fuzzer keeps.
+inline void check(bool holds) {
+  if (!holds) std::abort();
+}
 
 inline std::string_view as_text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

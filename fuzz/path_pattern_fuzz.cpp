@@ -18,9 +18,7 @@
 
 namespace {
 
-void check(bool holds) {
-  if (!holds) std::abort();
-}
+using vorkel::fuzz::check;
 
 size_t char_length(std::string_view text, size_t at) {
   unsigned char lead = static_cast<unsigned char>(text[at]);

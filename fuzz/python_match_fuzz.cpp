@@ -19,11 +19,9 @@
 
 namespace {
 
-constexpr std::string_view kPath = "fuzz.py";
+using vorkel::fuzz::check;
 
-void check(bool holds) {
-  if (!holds) std::abort();
-}
+constexpr std::string_view kPath = "fuzz.py";
 
 struct FixedQuery {
   std::string_view text;

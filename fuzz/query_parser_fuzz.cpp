@@ -17,6 +17,8 @@
 
 namespace {
 
+using vorkel::fuzz::check;
+
 using vorkel::Condition;
 using vorkel::NodePattern;
 using vorkel::ValuePredicate;
@@ -41,10 +43,6 @@ def main():
     print("été", *args, **kw)
     lambda: check(key=1_1.5e3)
 )";
-
-void check(bool holds) {
-  if (!holds) std::abort();
-}
 
 void check_pattern(const NodePattern& pattern) {
   if (pattern.value.kind == ValuePredicate::Kind::Regex) check(pattern.value.regex != nullptr);

@@ -13,9 +13,7 @@
 
 namespace {
 
-void check(bool holds) {
-  if (!holds) std::abort();
-}
+using vorkel::fuzz::check;
 
 bool is_template_message(const std::string& message) {
   if (message == "replacement template ends with `$`" ||
