@@ -405,7 +405,7 @@ ParserExit CommandParser::value_for_flag(const ArgSpec& arg, std::string_view va
       .append(quoted(Style::Literal, display_form(arg)))
       .plain(" found; no more were expected");
   std::vector<const ArgSpec*> named = accepted_;
-  if (std::find(named.begin(), named.end(), &arg) == named.end()) named.push_back(&arg);
+  if (!given(arg)) named.push_back(&arg);
   error.usage = usage_naming(named);
   return usage_failure(error);
 }
