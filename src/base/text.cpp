@@ -103,20 +103,14 @@ std::string describe_utf8_error(const Utf8Error& error) {
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t c;
-    size_t bad = 0;
-    size_t n = decode_one(bytes, i, c, bad);
-    if (n != 0) {
-      out.append(bytes.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      // An incomplete sequence at the end is one maximal subpart covering the rest.
-      i = bad == 0 ? bytes.size() : i + bad;
-    }
+  while (std::optional<Utf8Error> error = find_utf8_error(bytes)) {
+    out.append(bytes.substr(0, error->valid_up_to));
+    out += "\xEF\xBF\xBD";
+    // An incomplete sequence at the end is one maximal subpart covering the rest.
+    bytes.remove_prefix(error->error_length == 0 ? bytes.size()
+                                                 : error->valid_up_to + error->error_length);
   }
+  out.append(bytes);
   return out;
 }
 

@@ -58,17 +58,24 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
     }
   }
 
-  // From the back, so the offsets of the edits still to come stay valid.
-  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-    text.replace(it->start, it->end - it->start, it->replacement);
+  // Built front to back in one pass: replacing in place would move the rest of the text
+  // once per edit.
+  std::string rewritten;
+  rewritten.reserve(text.size());
+  uint64_t copied = 0;
+  for (const Edit& edit : edits) {
+    rewritten.append(text, copied, edit.start - copied);
+    rewritten += edit.replacement;
+    copied = edit.end;
   }
+  rewritten.append(text, copied);
 
   Result<PythonParser> parser = new_python_parser();
   if (!parser.ok()) return std::move(parser).take_error();
-  Result<SyntaxTree> tree = parse_source(*parser, path, text);
+  Result<SyntaxTree> tree = parse_source(*parser, path, rewritten);
   if (!tree.ok()) return std::move(tree).take_error();
 
-  Status written = replace_file_contents(path, text);
+  Status written = replace_file_contents(path, rewritten);
   if (!written.ok()) return fail("could not write " + path + ": " + written.error());
   return edits.size();
 }

@@ -21,9 +21,9 @@ struct Edit {
 
 // Sorts `edits` by start (stable, in place), refuses overlapping ones before reading the file,
 // reads it again and refuses it when its content hash is not `scanned_hash` (when given: the
-// hash of the text the edits were computed for), applies the edits from the last to the first,
-// and writes the result only when it still parses as Python. Returns the number of edits; an
-// empty list touches nothing. Failures:
+// hash of the text the edits were computed for), applies the edits (insertions at one offset
+// in their order, before a replacement that starts there), and writes the result only when it
+// still parses as Python. Returns the number of edits; an empty list touches nothing. Failures:
 //   "{} has overlapping changes at bytes {}..{} and {}..{}"
 //   "could not read {}: {}"
 //   "{} has changed since it was scanned: its content is not the text that was scanned"

@@ -33,6 +33,8 @@ TEST(ApplyFileEdits, RewritesTheFile) {
        "f(x, bbbbbbbb)\n"},
       {"insertions at one place keep their order", "pass\n",
        {{"a = 1\n", 0, 0}, {"b = 2\n", 0, 0}}, "a = 1\nb = 2\npass\n"},
+      {"insertion where a replacement starts", "x = 1\n", {{"y = 2\n", 0, 0}, {"z", 0, 1}},
+       "y = 2\nz = 1\n"},
       {"multi-byte text", "s = '\u00e9t\u00e9'\nt = 1\n", {{"\u00fc", 5, 7}, {"2", 16, 17}},
        "s = '\u00fct\u00e9'\nt = 2\n"},
       {"whole file", "x = 1\n", {{"y = 2\n", 0, 6}}, "y = 2\n"},

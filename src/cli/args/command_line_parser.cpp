@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/path_components.h"
 #include "base/text.h"
 #include "cli/args/command_line_parser_internal.h"
 #include "cli/args/help_screen.h"
@@ -404,7 +405,7 @@ ParserExit CommandParser::value_for_flag(const ArgSpec& arg, std::string_view va
       .append(quoted(Style::Literal, display_form(arg)))
       .plain(" found; no more were expected");
   std::vector<const ArgSpec*> named = accepted_;
-  if (std::find(named.begin(), named.end(), &arg) == named.end()) named.push_back(&arg);
+  if (!given(arg)) named.push_back(&arg);
   error.usage = usage_naming(named);
   return usage_failure(error);
 }
@@ -463,16 +464,8 @@ ParserExit CommandParser::missing_arguments(const std::vector<const ArgSpec*>& m
 }  // namespace
 
 std::string program_name(std::string_view first_argument) {
-  std::string_view last;
-  size_t start = 0;
-  while (start <= first_argument.size()) {
-    size_t end = first_argument.find('/', start);
-    if (end == std::string_view::npos) end = first_argument.size();
-    std::string_view part = first_argument.substr(start, end - start);
-    if (!part.empty() && part != ".") last = part;
-    start = end + 1;
-  }
-  if (last.empty() || last == ".." || !is_valid_utf8(last)) return "vorkel";
+  std::string_view last = file_name(first_argument);
+  if (last.empty() || !is_valid_utf8(last)) return "vorkel";
   return std::string(last);
 }
 
