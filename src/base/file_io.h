@@ -26,6 +26,10 @@ enum class WriteMode {
   CreateNew,  // fail with EEXIST: nothing planted there, no link symbolic or hard, is touched
 };
 
+// Writes all of `data` to `fd`, going on after short writes and interruptions. Returns 0 or
+// the error number.
+int write_all(int fd, std::string_view data);
+
 // A file written piece by piece, for a text too large to hold whole, created (0666 less the
 // umask) when it does not exist; errors are the OS error text. A file not closed by `close`
 // (after a failure) is closed when the object goes.

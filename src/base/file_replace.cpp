@@ -10,25 +10,13 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/file_io.h"
 #include "base/file_system.h"
 #include "base/os_error.h"
 #include "base/platform.h"
 
 namespace vorkel {
 namespace {
-
-// Writes all of `data`, going on after short writes and interruptions. Returns 0 or errno.
-int write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
-}
 
 // Creates a new, empty temporary file beside `target`; returns its descriptor or -1.
 int create_temporary(const std::string& target, mode_t mode, std::string& temp_path) {

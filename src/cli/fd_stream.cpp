@@ -1,9 +1,9 @@
 #include "cli/fd_stream.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "base/file_io.h"
 
 namespace vorkel {
 
@@ -13,17 +13,8 @@ FdBuffer::~FdBuffer() { drain(); }
 
 bool FdBuffer::write_all(const char* data, size_t size) {
   if (error_ != 0) return false;
-  while (size > 0) {
-    ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+  error_ = vorkel::write_all(fd_, std::string_view(data, size));
+  return error_ == 0;
 }
 
 bool FdBuffer::drain() {
