@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -104,7 +105,9 @@ class CacheReader final : public nlohmann::json_sax<nlohmann::json> {
                   std::to_string(record.slots.size()) + " elements");
   }
 
-  bool next_slot(Slot& slot);
+  // The slot the next value fills, or nothing when the record has no room for it (then
+  // the error is set).
+  std::optional<Slot> next_slot();
   bool scalar(Value kind, uint64_t number = 0, const std::string* text = nullptr);
   bool open(bool object);
   bool close();
@@ -122,34 +125,28 @@ class CacheReader final : public nlohmann::json_sax<nlohmann::json> {
   std::string error_;
 };
 
-bool CacheReader::next_slot(Slot& slot) {
-  if (frames_.empty()) {
-    slot = Slot::Document;
-    return true;
-  }
+std::optional<Slot> CacheReader::next_slot() {
+  if (frames_.empty()) return Slot::Document;
   Frame& frame = frames_.back();
   switch (frame.kind) {
     case Frame::Kind::RecordObject:
-      slot = frame.member;
-      return true;
+      return frame.member;
     case Frame::Kind::RecordArray:
-      if (frame.members == frame.record->slots.size()) return invalid_length(*frame.record);
-      slot = frame.record->slots[frame.members++];
-      return true;
+      if (frame.members == frame.record->slots.size()) {
+        invalid_length(*frame.record);
+        return std::nullopt;
+      }
+      return frame.record->slots[frame.members++];
     case Frame::Kind::Files:
-      slot = Slot::File;
-      return true;
+      return Slot::File;
     case Frame::Kind::Results:
-      slot = Slot::List;
-      return true;
+      return Slot::List;
     case Frame::Kind::List:
-      slot = Slot::Finding;
-      return true;
+      return Slot::Finding;
     case Frame::Kind::Skipped:
-      slot = Slot::Skipped;
-      return true;
+      return Slot::Skipped;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool CacheReader::key(string_t& name) {
@@ -179,8 +176,8 @@ bool CacheReader::key(string_t& name) {
 }
 
 bool CacheReader::scalar(Value kind, uint64_t number, const std::string* text) {
-  Slot slot;
-  if (!next_slot(slot)) return false;
+  std::optional<Slot> slot = next_slot();
+  if (!slot) return false;
   auto not_a_string = [&](std::string_view name) {
     return failed("invalid type for `" + std::string(name) + "`, expected a string");
   };
@@ -201,7 +198,7 @@ bool CacheReader::scalar(Value kind, uint64_t number, const std::string* text) {
     out = number;
     return true;
   };
-  switch (slot) {
+  switch (*slot) {
     case Slot::Skipped:
       return true;
     case Slot::Version:
@@ -252,14 +249,14 @@ bool CacheReader::open(bool object) {
   // nlohmann keeps its own place without recursion; the bound is the reader's contract.
   if (frames_.size() >= kMaxCacheDepth)
     return failed("nesting deeper than " + std::to_string(kMaxCacheDepth) + " levels");
-  Slot slot;
-  if (!next_slot(slot)) return false;
+  std::optional<Slot> slot = next_slot();
+  if (!slot) return false;
   Frame frame;
   auto record = [&](const Record& r) {
     frame.kind = object ? Frame::Kind::RecordObject : Frame::Kind::RecordArray;
     frame.record = &r;
   };
-  switch (slot) {
+  switch (*slot) {
     case Slot::Skipped:
       frame.kind = Frame::Kind::Skipped;
       break;
