@@ -68,8 +68,3 @@ target_include_directories(tree_sitter_python PRIVATE "${ts_py}")
 set_target_properties(tree_sitter_python PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
 target_compile_options(tree_sitter_python PRIVATE ${vorkel_third_party_c_options})
 
-# Which runtime and grammar make the syntax trees, as "{runtime version},{grammar version}",
-# for whatever is only true of their trees: a cached check result vouches that its text
-# parses, so it must not outlive an upgrade. Short, since every check results key holds it.
-target_compile_definitions(tree_sitter_python INTERFACE
-  VORKEL_PARSER_IDENTITY="${VORKEL_TREE_SITTER_VERSION},${VORKEL_TREE_SITTER_PYTHON_VERSION}")

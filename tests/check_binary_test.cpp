@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/content_hash.h"
 #include "binary_runner.h"
 
 namespace vorkel {
@@ -282,6 +283,76 @@ TEST(CheckBinary, CacheIsWrittenAndReused) {
       << warm;
   BinaryResult cold = runner.run({"check", "src", "--no-cache"});
   EXPECT_EQ(cold.out, kText);
+}
+
+// The cache file as a check writes it, key for key; one written by hand in that layout is
+// used: its findings are reported in line and column order. An entry written for a text that
+// does not parse does not hide the syntax error.
+TEST(CheckBinary, CacheFileOfTheDocumentedLayoutIsWrittenAndUsed) {
+  const std::string source = "x = 1\nprint(1)\n";
+  const std::string key =
+      "resolver-v1|check|no-print|call:print|avoid print|warning|vars={}|root=src|include=[]|"
+      "rule_include=[]|exclude=[]|rule_exclude=[]";
+  const auto cache_text = [&](const std::string& hash, const std::string& findings) {
+    return "{\n  \"version\": 3,\n  \"files\": {\n    \"a.py\": {\n      \"hash\": \"" + hash +
+           "\",\n      \"results\": {\n        \"" + key + "\": [" + findings +
+           "]\n      }\n    }\n  }\n}";
+  };
+  const auto finding = [](int line, int column, const std::string& text) {
+    return "\n          {\n            \"path\": \"src/a.py\",\n            \"line\": " +
+           std::to_string(line) + ",\n            \"column\": " + std::to_string(column) +
+           ",\n            \"text\": \"" + text +
+           "\",\n            \"rule_id\": \"no-print\",\n            \"message\": \"avoid "
+           "print\",\n            \"severity\": \"warning\"\n          }";
+  };
+  BinaryRunner runner;
+  runner.write_files({{"pyproject.toml",
+                       "[tool.vorkel]\n[[tool.vorkel.rules]]\nid = \"no-print\"\n"
+                       "query = \"call:print\"\nmessage = \"avoid print\"\n"},
+                      {"src/a.py", source}});
+  BinaryResult cold = runner.run({"check", "src"});
+  EXPECT_EQ(cold.out, "src/a.py:2:1: [warning/no-print] avoid print: print(1)\n") << cold;
+  EXPECT_EQ(runner.read_file("src/.vorkel-cache.json"),
+            cache_text(content_hash(source), finding(2, 1, "print(1)") + "\n        "));
+
+  runner.write_file("src/.vorkel-cache.json",
+                    cache_text(content_hash(source), finding(2, 1, "second") + "," +
+                                                         finding(1, 7, "first") + "\n        "));
+  BinaryResult warm = runner.run({"check", "src"});
+  EXPECT_EQ(warm.out,
+            "src/a.py:1:7: [warning/no-print] avoid print: first\n"
+            "src/a.py:2:1: [warning/no-print] avoid print: second\n")
+      << warm;
+  EXPECT_EQ(warm.status, 1);
+
+  const std::string broken = "print((\n";
+  runner.write_file("src/a.py", broken);
+  const std::string planted = cache_text(content_hash(broken), "");
+  runner.write_file("src/.vorkel-cache.json", planted);
+  BinaryResult failed = runner.run({"check", "src"});
+  EXPECT_EQ(failed.err, "error: src/a.py:1:1: invalid Python syntax: print((\n") << failed;
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(runner.read_file("src/.vorkel-cache.json"), planted);
+}
+
+// Two rules whose texts spell one results key between them report their own findings in a
+// warm run as in a cold one.
+TEST(CheckBinary, RulesThatSpellOneResultsKeyKeepTheirOwnFindings) {
+  BinaryRunner runner;
+  runner.write_files({{"pyproject.toml",
+                       "[tool.vorkel]\n"
+                       "[[tool.vorkel.rules]]\nid = \"x|call:foo\"\nquery = \"call:bar\"\n"
+                       "message = \"m\"\n"
+                       "[[tool.vorkel.rules]]\nid = \"x\"\nquery = \"call:foo\"\n"
+                       "message = \"call:bar|m\"\n"},
+                      {"m.py", "foo()\nbar()\n"}});
+  const std::string expected =
+      "m.py:1:1: [warning/x] call:bar|m: foo()\n"
+      "m.py:2:1: [warning/x|call:foo] m: bar()\n";
+  for (const char* run : {"cold", "warm"}) {
+    BinaryResult result = runner.run({"check", "m.py"});
+    EXPECT_EQ(result.out, expected) << run << "\n" << result;
+  }
 }
 
 // A warm check reports a syntax error as a cold one does, in an edited file that a rule

@@ -106,16 +106,8 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   result.hash = std::move(source->hash);
   result.file_key = std::move(source->file_key);
 
-  std::vector<size_t> chosen = selected_rule_indices(*context.selection, display);
-  if (chosen.empty()) {
-    // Only the syntax is checked: no rule walks the tree, so no scope table is built.
-    Result<SyntaxTree> tree = parse_source(*parser, path, source->text);
-    if (!tree.ok()) return std::move(tree).take_error();
-    return result;
-  }
   std::vector<size_t> pending;
-  result.results.reserve(chosen.size());
-  for (size_t index : chosen) {
+  for (size_t index : selected_rule_indices(*context.selection, display)) {
     std::optional<std::vector<Finding>> cached;
     if (context.cache) {
       cached = lookup_results(*context.cache, result.file_key, result.hash,
@@ -130,11 +122,9 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
     result.results.push_back(RuleResults{std::move(*cached), index, /*fresh=*/false});
   }
 
-  // Every chosen rule hit. Each entry was stored by a run that ended without error, for this
-  // very text and under a key that names this parser: the text parsed then and each rule's
-  // walk over it succeeded, so parsing it again could report nothing.
-  if (pending.empty()) return result;
-
+  // Parsed also when nothing is pending, because no rule chooses the file or every chosen
+  // rule's findings came from the cache: a syntax error fails the run whatever the cache
+  // holds. What a hit saves is the rule's walk.
   Result<std::vector<std::vector<Finding>>> matched =
       match_file_rules(*parser, path, source->text, selected_rule_infos(pending, *context.rules));
   if (!matched.ok()) return std::move(matched).take_error();
@@ -165,6 +155,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
     results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
 
   std::optional<ResultCache> cache = load_run_cache(root, options, *files);
+  if (cache) mark_shared_results_keys(*cache, results_keys);
   std::string base_directory = check_base_directory(root);
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);

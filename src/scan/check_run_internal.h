@@ -53,10 +53,9 @@ std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices
 
 // One file: a failed parser creation is the file's error before anything is read; then read
 // ("could not read {}: {}"), hash, choose the rules, take each chosen rule's findings from the
-// cache when it holds them for this content, and match the rest with one parse. A file that
-// no rule chooses is parsed for its syntax alone. A file whose every chosen rule hits is not
-// parsed: the cache stores results only from runs that succeeded, under keys that name the
-// parser, so its text is known to parse and each rule's walk over it to succeed.
+// cache when it holds them for this content, and match the rest. The file is parsed in every
+// case, also when no rule chooses it or every chosen rule hits, so a syntax error is never
+// hidden by the cache.
 Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonParser>& parser,
                                    const std::string& path);
 

@@ -333,9 +333,9 @@ TEST_F(CheckRunTest, AFileChosenByNoRuleLosesItsCachedResults) {
   EXPECT_FALSE(load_cache(dir_).data.files.count("b.py"));
 }
 
-// A file is parsed when a rule's findings must be computed, or for its syntax alone when no
-// rule chooses it; one whose every chosen rule hits is known to parse and is only read.
-TEST_F(CheckRunTest, AWarmCheckParsesOnlyFilesThatNeedIt) {
+// A hit saves a rule's walk, never the parse: every listed file is parsed in every run, with
+// or without a warm cache, whether or not a rule chooses it.
+TEST_F(CheckRunTest, EveryListedFileIsParsedWarmOrCold) {
   temp_.write("a.py", "print(1)\neval(2)\n");
   temp_.write("b.py", "print(3)\n");
   temp_.write("tests/t.py", "print(4)\n");
@@ -350,43 +350,76 @@ TEST_F(CheckRunTest, AWarmCheckParsesOnlyFilesThatNeedIt) {
 
   EXPECT_EQ(found(config), cold);
   const std::string filled = test_files::contents(cache_path());
-  EXPECT_EQ(parses(config), 1u);
+  EXPECT_EQ(parses(config), 3u);
   EXPECT_EQ(found(config), cold);
   EXPECT_EQ(test_files::contents(cache_path()), filled);
 
   // A rule added between runs: a.py has one rule pending now, b.py none.
   config.rules.push_back(rule("any-call", "call:*", {"a.py"}));
-  EXPECT_EQ(parses(config), 2u);
-  const std::vector<std::string> with_added = {"a.py:1:1 no-print", "a.py:1:1 any-call",
-                                               "a.py:2:1 no-eval", "a.py:2:1 any-call",
-                                               "b.py:1:1 no-print"};
-  EXPECT_EQ(found(config), with_added);
-  EXPECT_EQ(parses(config), 1u);
-
-  // An edited file misses every entry.
-  temp_.write("b.py", "print(5)\n");
-  EXPECT_EQ(parses(config), 2u);
+  EXPECT_EQ(parses(config), 3u);
 }
 
-// Cached findings never hide a syntax error: an edited file misses the cache, and a file that
-// no rule chooses is parsed whatever the cache holds. The failed run leaves the cache alone.
+// Cached findings never hide a syntax error: not in an edited file, which misses the cache,
+// not in a file that no rule chooses, and not in a file whose every chosen rule hits, as with
+// an entry written by hand for the broken text. The failed run leaves the cache alone.
 TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
   const std::string broken = "print((\n";
-  for (const std::string name : {"a.py", "other/o.py"}) {
+  struct Case {
+    std::string file;
+    bool hand_written_entry;
+  };
+  for (const Case& c : {Case{"a.py", false}, Case{"other/o.py", false}, Case{"a.py", true}}) {
+    SCOPED_TRACE(c.file + (c.hand_written_entry ? ", with an entry for the broken text" : ""));
     test_files::TempDir temp;
     temp.write("a.py", "print(1)\n");
     temp.write("other/o.py", "x = 1\n");
     RuleFile config;
     config.rules = {rule("p", "call:print", {"a.py"})};
     ASSERT_TRUE(compile_and_check(temp.path(), config, {}).ok());
-    const std::string filled = test_files::contents(temp / ".vorkel-cache.json");
 
-    temp.write(name, broken);
+    temp.write(c.file, broken);
+    if (c.hand_written_entry) {
+      ResultCache cache = load_cache(temp.path());
+      const CachedFile& a = cache.data.files.at("a.py");
+      const std::string key = cache.data.texts[a.results.front().key];
+      store_results(cache, "a.py", content_hash(broken), key, {});
+      ASSERT_TRUE(save_cache(cache).ok());
+    }
+    const std::string filled = test_files::contents(temp / ".vorkel-cache.json");
     Result<std::vector<Finding>> findings = compile_and_check(temp.path(), config, {});
-    ASSERT_FALSE(findings.ok()) << name;
-    EXPECT_EQ(findings.error(), temp / name + ":1:1: invalid Python syntax: print((");
-    EXPECT_EQ(test_files::contents(temp / ".vorkel-cache.json"), filled) << name;
+    ASSERT_FALSE(findings.ok());
+    EXPECT_EQ(findings.error(), temp / c.file + ":1:1: invalid Python syntax: print((");
+    EXPECT_EQ(test_files::contents(temp / ".vorkel-cache.json"), filled);
   }
+}
+
+// Two rules whose texts, joined by "|", spell one results key: neither may be handed the
+// other's findings, so nothing is kept under that key and a warm run finds what a cold one
+// finds. Whatever an earlier run kept there goes at the prune.
+TEST_F(CheckRunTest, RulesThatShareAResultsKeyKeepTheirOwnFindings) {
+  temp_.write("m.py", "foo()\nbar()\n");
+  RuleFile config;
+  Rule first = rule("x|call:foo", "call:bar");
+  first.message = "m";
+  Rule second = rule("x", "call:foo");
+  second.message = "call:bar|m";
+  config.rules = {first, second};
+  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
+  ASSERT_TRUE(compiled.ok());
+  const std::string key = rule_cache_key((*compiled)[0], dir_, {}, {});
+  ASSERT_EQ(key, rule_cache_key((*compiled)[1], dir_, {}, {}));
+
+  // What a run with only the second rule left under the key.
+  RuleFile alone;
+  alone.rules = {second};
+  EXPECT_EQ(found(alone), std::vector<std::string>{"m.py:1:1 x"});
+  ASSERT_TRUE(load_cache(dir_).data.files.count("m.py"));
+
+  const std::vector<std::string> expected = {"m.py:1:1 x", "m.py:2:1 x|call:foo"};
+  EXPECT_EQ(found(config, ScanOptions{.use_cache = false}), expected);
+  EXPECT_EQ(found(config), expected);
+  EXPECT_TRUE(load_cache(dir_).data.files.empty());
+  EXPECT_EQ(found(config), expected);
 }
 
 // What a rewrite checks each file against: the hash of the text matched in each file with
@@ -431,11 +464,9 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
   RuleFile none;
   Result<CompiledRule> plain_compiled = compile_rule(none, plain);
   ASSERT_TRUE(plain_compiled.ok());
-  // The versions of tree-sitter and of its Python grammar come last: an upgrade makes every
-  // key new.
   EXPECT_EQ(rule_cache_key(*plain_compiled, "src", {}, {}),
             "resolver-v1|check|no-print|call:print|avoid print|warning|vars={}|root=src|"
-            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]|parser=0.25.1,0.25.0");
+            "include=[]|rule_include=[]|exclude=[]|rule_exclude=[]");
 
   config.rules = {patterned};
   Result<CompiledRule> compiled = compile_rule(config, config.rules[0]);
@@ -447,7 +478,7 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
             "resolver-v1|check|r|call:$name|m|error|"
             "vars={\"name\": \"os\", \"shared\": \"rule\"}|root=./d\xef\xbf\xbd|"
             "include=[\"a\"]|rule_include=[\"src/**\"]|exclude=[\"cli\", \"conf\"]|"
-            "rule_exclude=[\"t\\\"x\"]|parser=0.25.1,0.25.0");
+            "rule_exclude=[\"t\\\"x\"]");
 }
 
 TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {

@@ -2,7 +2,6 @@
 
 #include "base/string_map.h"
 #include "base/text.h"
-#include "query/syntax/python_parser.h"
 
 namespace vorkel {
 namespace {
@@ -46,7 +45,6 @@ std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
   add_part(key, "rule_include", debug_render(rule.include));
   add_part(key, "exclude", debug_render(combined_excludes));
   add_part(key, "rule_exclude", debug_render(rule.exclude));
-  add_part(key, "parser", kPythonParserIdentity);
   return key;
 }
 

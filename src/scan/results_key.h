@@ -21,14 +21,11 @@ std::string find_results_key(std::string_view identity, std::string_view root,
 
 // One rule's key in a check run:
 // "resolver-v1|check|{id}|{query}|{message}|{severity}|vars={}|root={}|include={}|
-// rule_include={}|exclude={}|rule_exclude={}|parser={}". Everything that can change the rule's
-// findings enters it: the rule's texts unchanged, its merged variables, the root as given
-// (lossy UTF-8), the `--include` patterns, the rule's include, the run's combined excludes
-// (`--exclude`, then the configuration's) and the rule's exclude. Last comes the parser's
-// identity, the versions of tree-sitter and of its Python grammar (kPythonParserIdentity, as
-// in "parser=0.25.1,0.25.0"), since a hit also stands for the file's parse: an entry is stored
-// only for a text that parsed, so when every rule a file chooses hits, the check skips the
-// parse; another runtime or grammar could reject that text, and so misses every entry.
+// rule_include={}|exclude={}|rule_exclude={}". Everything that can change the rule's findings
+// enters it: the rule's texts unchanged, its merged variables, the root as given (lossy
+// UTF-8), the `--include` patterns, the rule's include, the run's combined excludes
+// (`--exclude`, then the configuration's) and the rule's exclude. The texts are joined bare,
+// so two different rules can meet in one key (mark_shared_results_keys).
 std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
                            const ScanOptions& options,
                            const std::vector<std::string>& combined_excludes);

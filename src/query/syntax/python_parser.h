@@ -24,15 +24,6 @@ class SyntaxTree : public OwnedPointer<TSTree, ts_tree_delete> {
   TSNode root() const { return ts_tree_root_node(get()); }
 };
 
-#ifndef VORKEL_PARSER_IDENTITY
-#error "VORKEL_PARSER_IDENTITY comes from cmake/TreeSitter.cmake"
-#endif
-
-// The tree-sitter runtime and Python grammar that every parser here is made of, as their
-// versions "{tree-sitter},{tree-sitter-python}": what holds of one text's tree, its syntax
-// errors first, holds only for these two.
-inline constexpr std::string_view kPythonParserIdentity = VORKEL_PARSER_IDENTITY;
-
 // A parser set to the Python grammar, or "failed to load Python grammar: {}".
 Result<PythonParser> new_python_parser();
 
