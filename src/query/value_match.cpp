@@ -8,21 +8,13 @@
 namespace vorkel {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The inner text of a quoted string literal: three quotes of one kind at both ends of a
 // text of at least 6 bytes, else one quote of one kind at both ends. Prefixes (b'', r'')
 // and escapes are deliberately not understood: the test is on source text.
 std::optional<std::string_view> string_literal_inner_text(std::string_view text) {
   if (text.size() >= 6) {
     for (std::string_view triple : {std::string_view("'''"), std::string_view("\"\"\"")}) {
-      if (starts_with(text, triple) && ends_with(text, triple)) {
+      if (text.starts_with(triple) && text.ends_with(triple)) {
         return text.substr(3, text.size() - 6);
       }
     }
@@ -79,10 +71,10 @@ std::optional<CaptureSet> match_value(const ValuePredicate& value, std::string_v
       passes = text.find(value.text) != std::string_view::npos;
       break;
     case Kind::StartsWith:
-      passes = starts_with(text, value.text);
+      passes = text.starts_with(value.text);
       break;
     case Kind::EndsWith:
-      passes = ends_with(text, value.text);
+      passes = text.ends_with(value.text);
       break;
     case Kind::Regex:
       passes = value.regex && regex_search(*value.regex, text);

@@ -79,10 +79,6 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
 
 }  // namespace
 
-std::string check_base_directory(const std::string& root) {
-  return root_directory(root);
-}
-
 std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,
                                               const std::vector<CompiledRule>& rules) {
   std::vector<SelectedRule> selected;
@@ -156,7 +152,7 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
 
   std::optional<ResultCache> cache = load_run_cache(root, options, *files);
   if (cache) mark_shared_results_keys(*cache, results_keys);
-  std::string base_directory = check_base_directory(root);
+  std::string base_directory = root_directory(root);
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);
   if (!pool.ok()) return std::move(pool).take_error();

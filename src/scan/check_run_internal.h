@@ -21,7 +21,9 @@ namespace vorkel {
 // What the workers share, read-only, for the whole run. The three lists are indexed by the
 // rule's position in the configuration.
 struct CheckContext {
-  const std::string* base_directory = nullptr;  // what a file's path is made relative to
+  // What a file's path is made relative to when the rules choose their files
+  // (root_directory: PATH, or its directory part when PATH names an existing file).
+  const std::string* base_directory = nullptr;
   const ResultCache* cache = nullptr;           // absent when the run uses no cache
   const RuleSelection* selection = nullptr;
   const std::vector<std::string>* results_keys = nullptr;
@@ -41,10 +43,6 @@ struct CheckFileResult {
   std::string hash;      // content hash of the text as read
   std::vector<RuleResults> results;  // one per rule the file chose, by ascending rule index
 };
-
-// The directory that a file's path is made relative to when the rules choose their files:
-// PATH itself, or its directory part when PATH names an existing file.
-std::string check_base_directory(const std::string& root);
 
 // The SelectedRule of each index, in the order given, carrying the rule's id, message and
 // severity so the findings name their rule and the suppression comments apply.

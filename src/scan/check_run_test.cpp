@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/content_hash.h"
+#include "base/file_system.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
 #include "scan/check_run_internal.h"
@@ -90,7 +91,7 @@ class CheckRunTest : public ::testing::Test {
     for (const CompiledRule& r : *rules)
       keys.push_back(rule_cache_key(r, dir_, options, config.exclude));
     std::optional<ResultCache> cache = load_run_cache(dir_, options, *files);
-    const std::string base = check_base_directory(dir_);
+    const std::string base = root_directory(dir_);
     const CheckContext context{&base, &*cache, &*selection, &keys, &*rules};
 
     size_t count = 0;
