@@ -1,13 +1,18 @@
 #include "base/file_replace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "base/file_io.h"
+#include "child_step.h"
+#include "loop_mount.h"
 #include "ordinary_user.h"
 #include "temp_dir.h"
 
@@ -17,9 +22,11 @@ namespace {
 using test_files::contents;
 using test_files::TempDir;
 using testing::as_ordinary_user;
+using testing::in_child_process;
 using testing::is_superuser;
 using testing::kOrdinaryGroup;
 using testing::kOrdinaryUser;
+using testing::LoopMount;
 
 struct stat stat_of(const std::string& path) {
   struct stat st = {};
@@ -200,6 +207,131 @@ TEST(ReplaceFileContents, FailedWriteInPlaceKeepsTheOldContent) {
   EXPECT_EQ(status.error(), "File too large (os error 27)");
   EXPECT_EQ(contents(path), "x = 1\n");
   EXPECT_EQ(contents(other), "x = 1\n");
+}
+
+// A text of numbered lines, cut to `size` bytes, so that a part moved or lost shows.
+std::string numbered_text(size_t size, const std::string& name) {
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i) text += name + std::to_string(i) + " = 1\n";
+  text.resize(size);
+  return text;
+}
+
+uint64_t free_bytes(const std::string& path) {
+  struct statvfs fs = {};
+  EXPECT_EQ(::statvfs(path.c_str(), &fs), 0) << path;
+  return static_cast<uint64_t>(fs.f_bfree) * fs.f_frsize;
+}
+
+// Takes all free room of the file system at `dir` but `spare` bytes, in files of its own.
+void fill_disk_but(const std::string& dir, size_t spare) {
+  std::string room = dir + "/room", fill = dir + "/fill";
+  int room_fd = ::open(room.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(room_fd, 0);
+  ASSERT_EQ(write_all(room_fd, std::string(spare, 'r')), 0);
+  ASSERT_EQ(::fsync(room_fd), 0);
+  ::close(room_fd);
+  int fill_fd = ::open(fill.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fill_fd, 0);
+  std::string chunk(65536, 'f');
+  int error = 0;
+  for (int i = 0; i < 1024 && error == 0; ++i) error = write_all(fill_fd, chunk);
+  EXPECT_EQ(error, ENOSPC) << "the disk did not fill up";
+  (void)::fsync(fill_fd);
+  ::close(fill_fd);
+  ASSERT_EQ(::unlink(room.c_str()), 0);
+}
+
+// A longer content for a file written in place on a nearly full disk fails before a byte
+// of the old content changes, and gives back all the room it took: on a file system that
+// reserves room ahead (ext4) and on one that cannot, where the new bytes past the old end
+// are written first (ext2). With room enough, the same rewrite goes through.
+TEST(ReplaceFileContents, FullDiskFailsInPlaceWithTheOldContentWhole) {
+  const std::string old_text = numbered_text(256 << 10, "old"),
+                    new_text = numbered_text(700 << 10, "new");
+  for (const char* type : {"ext2", "ext4"}) {
+    SCOPED_TRACE(type);
+    LoopMount disk(type, 4);
+    if (!disk.mounted()) GTEST_SKIP() << disk.skip_reason();
+    std::string path = disk / "a.py", other = disk / "b.py";
+    {
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write_all(fd, old_text), 0);
+      ::close(fd);
+    }
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    ino_t inode = stat_of(path).st_ino;
+    // Room for a part of the new bytes, so that the rewrite starts and then finds no more.
+    fill_disk_but(disk.path(), 64 << 10);
+    uint64_t free_before = free_bytes(disk.path());
+
+    Status status = replace_file_contents(path, new_text);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), "No space left on device (os error 28)");
+    EXPECT_TRUE(contents(other) == old_text) << "the old content was changed";
+    EXPECT_EQ(free_bytes(disk.path()), free_before);
+
+    ASSERT_EQ(::unlink((disk / "fill").c_str()), 0);
+    status = replace_file_contents(path, new_text);
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_TRUE(contents(other) == new_text) << "the new content was not written";
+    EXPECT_EQ(stat_of(path).st_ino, inode);
+  }
+}
+
+// However long the file's name, the temporary file's own fits beside it, and the file is
+// replaced by rename like any other.
+TEST(ReplaceFileContents, LongNameIsReplacedByRename) {
+  TempDir dir;
+  std::string name = std::string(247, 'a') + ".py";
+  dir.write(name, "old\n");
+  std::string path = dir / name;
+  ino_t inode = stat_of(path).st_ino;
+
+  Status status = replace_file_contents(path, "new\n");
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(contents(path), "new\n");
+  EXPECT_NE(stat_of(path).st_ino, inode) << "written in place";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+}
+
+// Running out of descriptors is a trouble of the run, not a reason to give up the rename:
+// while the temporary file cannot be made the write fails and the file stays as it was; with
+// descriptors enough it is replaced by rename.
+TEST(ReplaceFileContents, TooFewDescriptorsFailWithTheFileUntouched) {
+  TempDir dir;
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  ino_t inode = stat_of(path).st_ino;
+
+  Status status = in_child_process([&]() -> Status {
+    struct rlimit saved;
+    if (::getrlimit(RLIMIT_NOFILE, &saved) != 0) return fail("getrlimit failed");
+    int lowest_free = ::open("/dev/null", O_RDONLY);
+    ::close(lowest_free);
+    // At first room for the file's own descriptor alone, then for one more each time.
+    for (rlim_t spare = 1; spare <= 8; ++spare) {
+      struct rlimit limit = {static_cast<rlim_t>(lowest_free) + spare, saved.rlim_max};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return fail("setrlimit failed");
+      Status written = replace_file_contents(path, "new\n");
+      ::setrlimit(RLIMIT_NOFILE, &saved);
+      std::string at = " with " + std::to_string(spare) + " descriptors to spare";
+      if (written.ok()) return spare == 1 ? fail("written" + at) : Status();
+      if (written.error() != "Too many open files (os error 24)")
+        return fail(written.error() + at);
+      struct stat now;
+      if (contents(path) != "old\n" || ::stat(path.c_str(), &now) != 0 || now.st_ino != inode ||
+          dir.entries() != std::vector<std::string>{"a.py"}) {
+        return fail("the file or its directory changed" + at);
+      }
+    }
+    return fail("not written with 8 descriptors to spare");
+  });
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(contents(path), "new\n");
+  EXPECT_NE(stat_of(path).st_ino, inode) << "written in place";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
 }
 
 TEST(ReplaceFileContents, ThroughALinkReplacesTheTargetAndKeepsTheLink) {

@@ -40,12 +40,24 @@ std::string error_description(int error_number) {
 
 int reserve_file_space(int fd, off_t size) {
 #if defined(__linux__)
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) return errno;
+  int result;
+  do {
+    result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
 #else
   (void)fd;
   (void)size;
 #endif
   return 0;
+}
+
+int open_directory_for_lookup(const std::string& path) {
+#if defined(O_PATH)
+  return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
 }
 
 }  // namespace vorkel

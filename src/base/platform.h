@@ -16,8 +16,13 @@ int open_pipe_close_on_exec(int fds[2]);
 std::string error_description(int error_number);
 
 // Reserves disk space for the first `size` bytes of the file open as `fd` without changing
-// its size. Returns 0 or the error number; a system or file system that cannot reserve
-// answers 0 and leaves the space to the writes.
+// its size. Returns 0 or the error number (ENOSPC, EDQUOT, EFBIG, ...); a system or file
+// system that cannot reserve answers 0 and leaves the space to the writes.
 int reserve_file_space(int fd, off_t size);
+
+// Opens a directory only to name files in it through the *at calls (openat, renameat,
+// unlinkat), which needs no read permission on Linux. Returns the descriptor or -1 with
+// errno set.
+int open_directory_for_lookup(const std::string& path);
 
 }  // namespace vorkel
