@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/content_hash.h"
+#include "base/file_attributes.h"
 #include "base/file_io.h"
 #include "base/file_system.h"
 #include "base/os_error.h"
@@ -73,15 +74,20 @@ int give_owner(int fd, const struct stat& old) {
   return errno == EPERM || errno == EINVAL ? kWriteInPlace : errno;
 }
 
-// Writes `data` to the temporary file `fd` and, when there is an old file, gives it that
-// file's owner, group and mode; then syncs it. Returns 0, the error number, or kWriteInPlace.
-int fill_temporary(int fd, const struct stat* old, std::string_view data) {
+// Writes `data` to the temporary file `fd` and, when there is an old file (open as
+// `old_fd`), gives it that file's owner, group, extended attributes and mode; then syncs it.
+// Returns 0, the error number, or kWriteInPlace.
+int fill_temporary(int fd, int old_fd, const struct stat* old, std::string_view data) {
   if (old) {
     if (int error = give_owner(fd, *old); error != 0) return error;
   }
   if (int error = write_all(fd, data); error != 0) return error;
   if (old) {
-    // After fchown and the write, which clear the set-id bits.
+    // After the write, which drops a file capability. An attribute that cannot be copied
+    // would be lost by the rename.
+    if (copy_extended_attributes(old_fd, fd) != 0) return kWriteInPlace;
+    // After fchown and the write, which clear the set-id bits, and after the access ACL,
+    // which sets the group bits from its mask (this sets the mask back from them).
     if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
   }
   if (::fsync(fd) != 0) return errno;
@@ -100,10 +106,10 @@ void sync_directory(int dir_fd) {
 }
 
 // Replaces `target` by a temporary file holding `data`, created in the same directory and
-// renamed over it; `old` is the existing file, or null. Returns 0, the
-// error number, or kWriteInPlace (only when there is an old file); on failure the temporary
-// file is removed.
-int replace_by_rename(const std::string& target, const struct stat* old,
+// renamed over it; `old` is the existing file, open as `old_fd`, or null. Returns 0, the error
+// number, or kWriteInPlace (only when there is an old file); on failure the temporary file is
+// removed.
+int replace_by_rename(const std::string& target, int old_fd, const struct stat* old,
                       std::string_view data) {
   std::string directory = parent_path(target);
   // The temporary file's name and the file's own are used inside the directory, so that
@@ -119,7 +125,7 @@ int replace_by_rename(const std::string& target, const struct stat* old,
     error = errno;
     if (old && directory_takes_no_new_file(error)) error = kWriteInPlace;
   } else {
-    error = fill_temporary(fd, old, data);
+    error = fill_temporary(fd, old_fd, old, data);
     // Closing tells of a failed write on some file systems.
     if (::close(fd) != 0 && error == 0) error = errno;
     std::string name(file_name(target));
@@ -192,14 +198,14 @@ Status replace_file_contents(const std::string& path, std::string_view data) {
   if (fd < 0 && errno != ENOENT) return fail(os_error_text(errno));
   int error = 0;
   if (fd < 0) {
-    error = replace_by_rename(target, nullptr, data);
+    error = replace_by_rename(target, -1, nullptr, data);
   } else {
     struct stat old;
     if (::fstat(fd, &old) != 0) {
       error = errno;
     } else {
       // A rename would leave the other hard links with the old content.
-      error = old.st_nlink > 1 ? kWriteInPlace : replace_by_rename(target, &old, data);
+      error = old.st_nlink > 1 ? kWriteInPlace : replace_by_rename(target, fd, &old, data);
       if (error == kWriteInPlace) error = replace_in_place(fd, old, data);
     }
     // Closing tells of a failed write on some file systems.

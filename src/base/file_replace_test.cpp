@@ -12,6 +12,7 @@
 
 #include "base/file_io.h"
 #include "child_step.h"
+#include "extended_attributes.h"
 #include "loop_mount.h"
 #include "ordinary_user.h"
 #include "temp_dir.h"
@@ -21,12 +22,16 @@ namespace {
 
 using test_files::contents;
 using test_files::TempDir;
+using Acl = testing::AclEntry;
 using testing::as_ordinary_user;
+using testing::attributes_of;
 using testing::in_child_process;
 using testing::is_superuser;
 using testing::kOrdinaryGroup;
 using testing::kOrdinaryUser;
 using testing::LoopMount;
+using testing::posix_acl;
+using testing::set_attribute_of;
 
 struct stat stat_of(const std::string& path) {
   struct stat st = {};
@@ -331,6 +336,119 @@ TEST(ReplaceFileContents, TooFewDescriptorsFailWithTheFileUntouched) {
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(contents(path), "new\n");
   EXPECT_NE(stat_of(path).st_ino, inode) << "written in place";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
+}
+
+// Whether the directory's file system keeps user attributes and POSIX ACLs.
+bool has_attributes_and_acls(const std::string& dir) {
+  std::string probe = dir + "/probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd >= 0) ::close(fd);
+  std::string acl = posix_acl({{Acl::kUserObj, 6}, {Acl::kGroupObj, 4}, {Acl::kOther, 4}});
+  bool kept = fd >= 0 && set_attribute_of(probe, "user.probe", "1") == 0 &&
+              set_attribute_of(probe, "system.posix_acl_access", acl) == 0;
+  ::unlink(probe.c_str());
+  return kept;
+}
+
+// The owner may read and write, kOrdinaryUser too, through the ACL alone; the group and the
+// others may read.
+std::string acl_with_a_writer() {
+  return posix_acl({{Acl::kUserObj, 6},
+                    {Acl::kUser, 6, kOrdinaryUser},
+                    {Acl::kGroupObj, 4},
+                    {Acl::kMask, 6},
+                    {Acl::kOther, 4}});
+}
+
+// The file after a rename is the file as it was with a new content: its extended
+// attributes, its ACL and its mode as they were, and nothing that the directory hands a new
+// file (an ACL from its default ACL).
+TEST(ReplaceFileContents, KeepsExtendedAttributesAndAcls) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> file_attributes;
+    mode_t mode;
+    std::string directory_default_acl;  // none when empty
+  };
+  const Case cases[] = {
+      {"user attributes and an ACL",
+       {{"user.origin", std::string("bytes\0and more", 14)},
+        {"user.empty", ""},
+        {"system.posix_acl_access", acl_with_a_writer()}},
+       0640,
+       ""},
+      {"no attributes, in a directory with a default ACL",
+       {},
+       0600,
+       posix_acl({{Acl::kUserObj, 7}, {Acl::kUser, 7, kOrdinaryUser}, {Acl::kGroupObj, 5},
+                  {Acl::kMask, 7}, {Acl::kOther, 5}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (!has_attributes_and_acls(dir.path())) GTEST_SKIP() << "no extended attributes here";
+    dir.write("a.py", "old\n");
+    std::string path = dir / "a.py";
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    for (const auto& [name, value] : c.file_attributes)
+      ASSERT_EQ(set_attribute_of(path, name, value), 0) << name;
+    if (!c.directory_default_acl.empty()) {
+      ASSERT_EQ(set_attribute_of(dir.path(), "system.posix_acl_default", c.directory_default_acl),
+                0);
+    }
+    std::map<std::string, std::string> attributes = attributes_of(path);
+    mode_t mode = mode_of(path);
+    ino_t inode = stat_of(path).st_ino;
+
+    Status status = replace_file_contents(path, "new\n");
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(contents(path), "new\n");
+    EXPECT_NE(stat_of(path).st_ino, inode) << "written in place";
+    EXPECT_EQ(attributes_of(path), attributes);
+    EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
+  }
+}
+
+// A user whom only the file's ACL lets write it may still write it after its owner
+// rewrote it.
+TEST(ReplaceFileContents, WhoMayWriteThroughTheAclStillMayAfterARewrite) {
+  if (!is_superuser()) GTEST_SKIP() << "the ACL is for another user than the test's own";
+  TempDir dir;
+  if (!has_attributes_and_acls(dir.path())) GTEST_SKIP() << "no POSIX ACLs here";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(set_attribute_of(path, "system.posix_acl_access", acl_with_a_writer()), 0);
+
+  Status status = replace_file_contents(path, "by the owner\n");
+  ASSERT_TRUE(status.ok()) << status.error();
+  status = as_ordinary_user([&] { return replace_file_contents(path, "by the other user\n"); });
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(contents(path), "by the other user\n");
+}
+
+// An attribute that the user may read but not give to a new file (only the superuser sets a
+// security attribute) would be lost by the rename: the file is written in place and keeps it.
+TEST(ReplaceFileContents, AttributeThatCannotBeCopiedIsKeptInPlace) {
+  if (!is_superuser()) GTEST_SKIP() << "only the superuser sets a security attribute";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  ASSERT_EQ(::chown(path.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+  if (set_attribute_of(path, "security.vorkel-test", "label") != 0)
+    GTEST_SKIP() << "no security attributes here";
+  ino_t inode = stat_of(path).st_ino;
+
+  Status status = as_ordinary_user([&] { return replace_file_contents(path, "new\n"); });
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(contents(path), "new\n");
+  EXPECT_EQ(stat_of(path).st_ino, inode);
+  EXPECT_EQ(attributes_of(path), (std::map<std::string, std::string>{
+                                     {"security.vorkel-test", "label"}}));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
 }
 

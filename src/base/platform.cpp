@@ -1,6 +1,7 @@
 #include "base/platform.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,5 +60,30 @@ int open_directory_for_lookup(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
 }
+
+// macOS takes an options argument more, and a position for resource forks.
+#if defined(__APPLE__)
+ssize_t list_attribute_names(int fd, char* names, size_t size) {
+  return ::flistxattr(fd, names, size, 0);
+}
+ssize_t get_attribute(int fd, const char* name, char* value, size_t size) {
+  return ::fgetxattr(fd, name, value, size, 0, 0);
+}
+int set_attribute(int fd, const char* name, const char* value, size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0, 0);
+}
+int remove_attribute(int fd, const char* name) { return ::fremovexattr(fd, name, 0); }
+#else
+ssize_t list_attribute_names(int fd, char* names, size_t size) {
+  return ::flistxattr(fd, names, size);
+}
+ssize_t get_attribute(int fd, const char* name, char* value, size_t size) {
+  return ::fgetxattr(fd, name, value, size);
+}
+int set_attribute(int fd, const char* name, const char* value, size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+int remove_attribute(int fd, const char* name) { return ::fremovexattr(fd, name); }
+#endif
 
 }  // namespace vorkel

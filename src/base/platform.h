@@ -25,4 +25,12 @@ int reserve_file_space(int fd, off_t size);
 // errno set.
 int open_directory_for_lookup(const std::string& path);
 
+// The extended attributes of the file open as `fd`, with the arguments and results of the
+// Linux calls (flistxattr, fgetxattr, fsetxattr, fremovexattr): a size or 0, else -1 with
+// errno set. A file system without them fails with ENOTSUP.
+ssize_t list_attribute_names(int fd, char* names, size_t size);
+ssize_t get_attribute(int fd, const char* name, char* value, size_t size);
+int set_attribute(int fd, const char* name, const char* value, size_t size);
+int remove_attribute(int fd, const char* name);
+
 }  // namespace vorkel
