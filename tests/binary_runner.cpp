@@ -240,6 +240,10 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
       setrlimit(RLIMIT_AS, &limit);
     }
 #endif
+    if (request.file_size_limit) {
+      rlimit limit{*request.file_size_limit, *request.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(VORKEL_BINARY, argv.data(), envp.data());
     _exit(127);

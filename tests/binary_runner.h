@@ -54,6 +54,8 @@ struct BinaryRequest {
   // shadow memory needs far more address space, the allocator's own cap on one allocation
   // stands in for it.
   std::optional<uint64_t> memory_limit;
+  // The largest file, in bytes, that the program may write (ulimit -f).
+  std::optional<uint64_t> file_size_limit;
 };
 
 struct BinaryResult {

@@ -7,15 +7,13 @@
 //   Status written = as_ordinary_user([&] { return replace_file_contents(path, "x"); });
 
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "base/result.h"
+#include "child_step.h"
 
 namespace vorkel::testing {
 
@@ -32,41 +30,13 @@ inline bool is_superuser() { return ::geteuid() == 0; }
 inline Status as_ordinary_user(const std::function<Status()>& step,
                                const std::vector<gid_t>& groups = {}) {
   if (!is_superuser()) return step();
-  int fds[2];
-  if (::pipe(fds) != 0) return fail("pipe failed");
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    std::string report = "could not become the ordinary user";
-    if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(kOrdinaryGroup) == 0 &&
-        ::setuid(kOrdinaryUser) == 0) {
-      Status status = step();
-      report = status.ok() ? "" : "!" + status.error();
-    } else {
-      report = "!" + report;
+  return in_child_process([&]() -> Status {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kOrdinaryGroup) != 0 ||
+        ::setuid(kOrdinaryUser) != 0) {
+      return fail("could not become the ordinary user");
     }
-    ssize_t ignored = ::write(fds[1], report.data(), report.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  if (child < 0) {
-    ::close(fds[0]);
-    return fail("fork failed");
-  }
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-    if (n > 0) report.append(buffer, static_cast<size_t>(n));
-    else if (errno != EINTR) break;
-  }
-  ::close(fds[0]);
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(wait_status)) return fail("the ordinary user's step did not finish");
-  if (report.empty()) return {};
-  return fail(report.substr(1));
+    return step();
+  });
 }
 
 }  // namespace vorkel::testing

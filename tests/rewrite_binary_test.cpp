@@ -1,8 +1,12 @@
 // End-to-end tests of what a rewrite (`find --replace`) does to files when the world does not
-// hold still: a file saved again while the program runs, and the program killed half-way.
+// hold still: a file saved again while the program runs, the program killed half-way, a
+// file size limit.
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -102,6 +106,36 @@ TEST(RewriteBinary, KilledRewriteLeavesEveryFileOldOrNew) {
       bool temporary = name.starts_with(".") && name.ends_with(".tmp");
       EXPECT_TRUE(old_tree.count("t/" + name) == 1 || temporary) << name;
     }
+  }
+}
+
+// Past the file size limit (ulimit -f) a rewrite fails as any failed write does, not killed
+// by SIGXFSZ, whether the file is replaced through a temporary file or written in place
+// (another hard link): the file keeps its old content and no temporary file is left.
+TEST(RewriteBinary, FileSizeLimitFailsTheWriteAndKeepsTheFile) {
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "written in place" : "replaced through a temporary file");
+    BinaryRunner runner;
+    runner.write_file("t/a.py", "foo(1)\n");
+    std::vector<std::string> names = {"a.py"};
+    if (linked) {
+      ASSERT_EQ(::link(runner.path("t/a.py").c_str(), runner.path("t/a.link").c_str()), 0);
+      names = {"a.link", "a.py"};
+    }
+    BinaryRequest request;
+    const std::string replacement = "bar('" + std::string(4096, 'x') + "')";
+    request.args = {"find",           "t", "call:foo", "--replace", replacement,
+                    "--change-label", "L", "-q",       "--no-cache"};
+    request.file_size_limit = 1024;
+    BinaryResult result = runner.run(request);
+    EXPECT_EQ(result.err, "error: could not write t/a.py: File too large (os error 27)\n");
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_EQ(runner.read_file("t/a.py"), "foo(1)\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(runner.path("t")))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "base/platform.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,12 +41,49 @@ std::string error_description(int error_number) {
 
 int reserve_file_space(int fd, off_t size) {
 #if defined(__linux__)
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) return errno;
+  int result;
+  do {
+    result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
 #else
   (void)fd;
   (void)size;
 #endif
   return 0;
 }
+
+int open_directory_for_lookup(const std::string& path) {
+#if defined(O_PATH)
+  return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+// macOS takes an options argument more, and a position for resource forks.
+#if defined(__APPLE__)
+ssize_t list_attribute_names(int fd, char* names, size_t size) {
+  return ::flistxattr(fd, names, size, 0);
+}
+ssize_t get_attribute(int fd, const char* name, char* value, size_t size) {
+  return ::fgetxattr(fd, name, value, size, 0, 0);
+}
+int set_attribute(int fd, const char* name, const char* value, size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0, 0);
+}
+int remove_attribute(int fd, const char* name) { return ::fremovexattr(fd, name, 0); }
+#else
+ssize_t list_attribute_names(int fd, char* names, size_t size) {
+  return ::flistxattr(fd, names, size);
+}
+ssize_t get_attribute(int fd, const char* name, char* value, size_t size) {
+  return ::fgetxattr(fd, name, value, size);
+}
+int set_attribute(int fd, const char* name, const char* value, size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+int remove_attribute(int fd, const char* name) { return ::fremovexattr(fd, name); }
+#endif
 
 }  // namespace vorkel
