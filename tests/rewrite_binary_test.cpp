@@ -1,5 +1,6 @@
-// End-to-end tests of what a rewrite (`find --replace`) does to files when the world does not
-// hold still: a file saved again while the program runs, and the program killed half-way.
+// End-to-end tests of what a rewrite (`find --replace`, `check --fix`) does to files when the
+// world does not hold still: a file saved again while the program runs, the program killed
+// half-way; and files whose names show alike.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "binary_runner.h"
+#include "temp_dir.h"
 
 namespace vorkel {
 namespace {
@@ -51,6 +53,60 @@ TEST(RewriteBinary, FileSavedWhileTheReportIsReadIsRefused) {
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(runner.read_file("t/a.py") == saved) << "the saved text was not kept";
   EXPECT_EQ(runner.read_file("t/b.py"), "foo(1)\n");
+}
+
+// A name that is not UTF-8 shows with U+FFFD in place of its bytes, as a file may really be
+// called. Each finding is still rewritten in the file it was found in.
+TEST(RewriteBinary, FilesThatShowAlikeAreEachRewrittenInPlaceOfTheirOwn) {
+  const std::string raw = "t/x\xff.py", spelled = "t/x\xef\xbf\xbd.py";
+  const std::string applied = "applied 1 change(s); skipped 0 unsafe change(s)\n";
+  const std::string applied_two = "applied 2 change(s); skipped 0 unsafe change(s)\n";
+  const std::string found = spelled + ":1:1: print(1)\n";
+  const std::string checked = spelled + ":1:1: [warning/p] m: print(1)\n";
+  struct Case {
+    const char* what;
+    bool look_alike;  // the spelled-out name is there too
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    bool spelled_rewritten;
+  };
+  const std::vector<std::string> replace = {"call:print", "--replace", "log(1)",
+                                            "--change-label", "l"};
+  auto find = [&](const std::string& path) {
+    std::vector<std::string> args = {"find", path};
+    args.insert(args.end(), replace.begin(), replace.end());
+    return args;
+  };
+  const Case cases[] = {
+      {"alone", false, find(raw), found + applied, 0, false},
+      {"beside its look-alike", true, find(raw), found + applied, 0, false},
+      {"both found", true, find("t"), found + found + applied_two, 0, true},
+      {"both fixed", true, {"check", "t", "--fix"}, checked + checked + applied_two, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinaryRunner runner;
+    if (!test_files::can_create(runner.path("x\xff")))
+      GTEST_SKIP() << "this file system refuses names that are not UTF-8";
+    runner.write_file("pyproject.toml", R"toml([tool.vorkel]
+[[tool.vorkel.rules]]
+id = "p"
+query = "call:print"
+message = "m"
+change = { label = "l", replace = "log(1)" }
+)toml");
+    runner.write_file(raw, "print(1)\n");
+    if (c.look_alike) runner.write_file(spelled, "print(1)\n");
+    BinaryResult result = runner.run(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(runner.read_file(raw), "log(1)\n");
+    if (c.look_alike) {
+      EXPECT_EQ(runner.read_file(spelled), c.spelled_rewritten ? "log(1)\n" : "print(1)\n");
+    }
+  }
 }
 
 // A rewrite killed at any moment leaves every file whole, with its old text or its new one,

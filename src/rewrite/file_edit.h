@@ -23,7 +23,8 @@ struct Edit {
 // reads it again and refuses it when its content hash is not `scanned_hash` (when given: the
 // hash of the text the edits were computed for), applies the edits (insertions at one offset
 // in their order, before a replacement that starts there), and writes the result only when it
-// still parses as Python. Returns the number of edits; an empty list touches nothing. Failures:
+// still parses as Python. Returns the number of edits; an empty list touches nothing. `path`
+// is the raw bytes of the file's listed path; messages show it as text. Failures:
 //   "{} has overlapping changes at bytes {}..{} and {}..{}"
 //   "could not read {}: {}"
 //   "{} has changed since it was scanned: its content is not the text that was scanned"
