@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/content_hash.h"
-#include "base/file_io.h"
 #include "base/file_replace.h"
 #include "base/text.h"
 #include "query/syntax/python_parser.h"
+#include "rewrite/locked_file.h"
 
 namespace vorkel {
 namespace {
@@ -44,14 +44,16 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
     }
   }
 
-  Result<std::string> read = read_text_file(path);
-  if (!read.ok()) return fail("could not read " + shown + ": " + read.error());
-  std::string text = std::move(*read);
-  // Saved by someone else since the scan: the edits could still fit and cut it wrongly.
-  if (scanned_hash && content_hash(text) != *scanned_hash) {
+  // Held until the new text is in place: another run rewriting this file reads it only then.
+  Result<LockedFile> file = LockedFile::open_and_read(path);
+  if (!file.ok()) return fail("could not read " + shown + ": " + file.error());
+  // Saved by someone else since the scan: the edits could still fit and cut it wrongly. A
+  // FIFO, a device or a directory put in its place holds no text at all.
+  if (!file->text() || (scanned_hash && content_hash(*file->text()) != *scanned_hash)) {
     return fail(shown + " has changed since it was scanned: its content is not the text that "
                         "was scanned");
   }
+  const std::string& text = *file->text();
   for (const Edit& edit : edits) {
     if (!fits(text, edit)) {
       return fail(shown + " has changed since it was scanned: bytes " + byte_range(edit) +
