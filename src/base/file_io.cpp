@@ -41,13 +41,17 @@ int read_to_end(int fd, uint64_t limit, std::string& data) {
   }
 }
 
-// Reads from `fd` to its end and closes it; the error is the OS error text.
-Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size) {
+// Reads from `fd` to its end; the error is the OS error text.
+Result<std::string> read_from(int fd, uint64_t limit, size_t expected_size) {
   std::string data;
   data.reserve(expected_size);
-  int error = read_to_end(fd, limit, data);
+  if (int error = read_to_end(fd, limit, data)) return fail(os_error_text(error));
+  return data;
+}
+
+Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size) {
+  Result<std::string> data = read_from(fd, limit, expected_size);
   ::close(fd);
-  if (error != 0) return fail(os_error_text(error));
   return data;
 }
 
@@ -79,6 +83,10 @@ Result<std::string> read_regular_text_file(const std::string& path, uint64_t max
     return fail(os_error_text(EFBIG));
   }
   return checked_utf8(read_and_close(fd, max_bytes, static_cast<size_t>(size)));
+}
+
+Result<std::string> read_open_text_file(int fd, size_t expected_size) {
+  return checked_utf8(read_from(fd, std::numeric_limits<uint64_t>::max(), expected_size));
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path, WriteMode mode) {

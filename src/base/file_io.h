@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ Result<std::string> read_text_file(const std::string& path);
 // grows to that size while it is read, is refused with EFBIG's text after reading no more
 // than `max_bytes` bytes.
 Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes);
+
+// As read_text_file, for a file the caller has open: reads `fd` from its position to its
+// end and leaves it open (a lock held on it stays). `expected_size` only sizes the buffer.
+Result<std::string> read_open_text_file(int fd, size_t expected_size);
 
 // What a file opened for writing does when something already exists at the path.
 enum class WriteMode {

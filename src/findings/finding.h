@@ -10,7 +10,7 @@
 namespace vorkel {
 
 // One match. The first seven fields are the ones written out (in this order); the last
-// three live in memory only and are zero/empty for a finding read back from the cache.
+// four live in memory only and are zero/empty for a finding read back from the cache.
 struct Finding {
   std::string path;
   uint64_t line = 0;    // 1-based
@@ -22,6 +22,10 @@ struct Finding {
   uint64_t start_byte = 0;
   uint64_t end_byte = 0;
   StringMap captures;
+  // The file's path as the run's file list gave it, raw bytes, in the runs a rewrite uses
+  // (empty otherwise): `path` shows bytes that are not UTF-8 as U+FFFD, so two files can
+  // show alike, and a rewrite must open this one.
+  std::string listed_path;
 
   bool operator==(const Finding&) const = default;
 };

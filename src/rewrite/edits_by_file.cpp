@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/path_components.h"
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
@@ -34,8 +35,9 @@ void merge_path(FileRewrite& file, const std::string& path, std::vector<Edit> ed
   if (!file.scanned_hash) {
     file.scanned_hash = hash;
   } else if (hash && *hash != *file.scanned_hash && !file.refusal) {
-    file.refusal = *file.path + " has changed since it was scanned: it was scanned with another "
-                                "text as " + path;
+    file.refusal = lossy_utf8(*file.path) +
+                   " has changed since it was scanned: it was scanned with another text as " +
+                   lossy_utf8(path);
   }
 
   using Key = std::tuple<uint64_t, uint64_t, std::string_view>;

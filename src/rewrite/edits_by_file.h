@@ -17,9 +17,9 @@ struct PathComponentOrder {
   bool operator()(const std::string& a, const std::string& b) const;
 };
 
-// Files in path-component order, the order of file discovery. Two path texts with the same
-// components name one file, so their edits land in one list and are checked for overlap
-// together rather than applied over each other's offsets.
+// Files by their listed paths (raw bytes) in path-component order, the order of file
+// discovery. Two paths with the same components name one file, so their edits land in one
+// list and are checked for overlap together rather than applied over each other's offsets.
 using EditsByFile = std::map<std::string, std::vector<Edit>, PathComponentOrder>;
 
 // Rewrites each file once, in map order, and returns the number of edits written. Paths that
@@ -30,6 +30,7 @@ using EditsByFile = std::map<std::string, std::vector<Edit>, PathComponentOrder>
 // it is written and counted once. Different edits that overlap fail as within one path, and
 // paths whose scans saw different texts fail with
 //   "{} has changed since it was scanned: it was scanned with another text as {}".
+// Messages show the paths as text (bytes that are not UTF-8 as U+FFFD).
 // Each file's text is checked against `scanned` (the hash of the first path that has one; a
 // path without is checked only for its ranges). The lists are taken over. The first failure
 // is returned unchanged: files before it stay rewritten, files after it are untouched.

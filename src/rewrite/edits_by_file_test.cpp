@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/content_hash.h"
+#include "base/text.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -35,6 +36,9 @@ const Layout kLayouts[] = {
        ASSERT_EQ(::link((dir / "real/a.py").c_str(), (dir / "real/b.py").c_str()), 0);
      },
      "real/a.py", "real/b.py"},
+    // Messages show its name as text.
+    {"a link to its directory whose name is not UTF-8",
+     [](const TempDir& dir) { dir.symlink("real", "l\xff"); }, "l\xff/a.py", "real/a.py"},
 };
 
 struct Case {
@@ -69,6 +73,10 @@ TEST(ApplyEditsByFile, PathsThatReachOneFileAreRewrittenOnce) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(layout.what) + ": " + c.what);
       TempDir dir;
+      if (!is_valid_utf8(layout.first) && !test_files::can_create(dir / "\xff")) {
+        // This file system refuses names that are not UTF-8.
+        continue;
+      }
       dir.write("real/a.py", c.now);
       layout.make(dir);
       std::string first = dir / layout.first, second = dir / layout.second;
@@ -84,8 +92,9 @@ TEST(ApplyEditsByFile, PathsThatReachOneFileAreRewrittenOnce) {
       } else {
         ASSERT_FALSE(applied.ok());
         std::string want = c.error;
-        want.replace(want.find("{1}"), 3, first);
-        if (size_t at = want.find("{2}"); at != std::string::npos) want.replace(at, 3, second);
+        want.replace(want.find("{1}"), 3, lossy_utf8(first));
+        if (size_t at = want.find("{2}"); at != std::string::npos)
+          want.replace(at, 3, lossy_utf8(second));
         EXPECT_EQ(applied.error(), want);
         EXPECT_EQ(contents(dir / "real/a.py"), c.now);
       }

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/content_hash.h"
-#include "base/file_io.h"
 #include "base/file_replace.h"
 #include "base/text.h"
 #include "query/syntax/python_parser.h"
+#include "rewrite/locked_file.h"
 
 namespace vorkel {
 namespace {
@@ -31,6 +31,7 @@ bool fits(const std::string& text, const Edit& edit) {
 Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edits,
                                 const std::string* scanned_hash) {
   if (edits.empty()) return size_t{0};
+  const std::string shown = lossy_utf8(path);
 
   std::stable_sort(edits.begin(), edits.end(),
                    [](const Edit& a, const Edit& b) { return a.start < b.start; });
@@ -38,22 +39,24 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
     const Edit& a = edits[i];
     const Edit& b = edits[i + 1];
     if (a.end > b.start) {
-      return fail(path + " has overlapping changes at bytes " + byte_range(a) + " and " +
+      return fail(shown + " has overlapping changes at bytes " + byte_range(a) + " and " +
                   byte_range(b));
     }
   }
 
-  Result<std::string> read = read_text_file(path);
-  if (!read.ok()) return fail("could not read " + path + ": " + read.error());
-  std::string text = std::move(*read);
-  // Saved by someone else since the scan: the edits could still fit and cut it wrongly.
-  if (scanned_hash && content_hash(text) != *scanned_hash) {
-    return fail(path + " has changed since it was scanned: its content is not the text that was "
-                       "scanned");
+  // Held until the new text is in place: another run rewriting this file reads it only then.
+  Result<LockedFile> file = LockedFile::open_and_read(path);
+  if (!file.ok()) return fail("could not read " + shown + ": " + file.error());
+  // Saved by someone else since the scan: the edits could still fit and cut it wrongly. A
+  // FIFO, a device or a directory put in its place holds no text at all.
+  if (!file->text() || (scanned_hash && content_hash(*file->text()) != *scanned_hash)) {
+    return fail(shown + " has changed since it was scanned: its content is not the text that "
+                        "was scanned");
   }
+  const std::string& text = *file->text();
   for (const Edit& edit : edits) {
     if (!fits(text, edit)) {
-      return fail(path + " has changed since it was scanned: bytes " + byte_range(edit) +
+      return fail(shown + " has changed since it was scanned: bytes " + byte_range(edit) +
                   " are not a range of its text");
     }
   }
@@ -76,7 +79,7 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
   if (!tree.ok()) return std::move(tree).take_error();
 
   Status written = replace_file_contents(path, rewritten);
-  if (!written.ok()) return fail("could not write " + path + ": " + written.error());
+  if (!written.ok()) return fail("could not write " + shown + ": " + written.error());
   return edits.size();
 }
 

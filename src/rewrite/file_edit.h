@@ -20,13 +20,16 @@ struct Edit {
 };
 
 // Sorts `edits` by start (stable, in place), refuses overlapping ones before reading the file,
-// reads it again and refuses it when its content hash is not `scanned_hash` (when given: the
+// reads it again under the lock of LockedFile, which it holds through the write, and refuses
+// it when it is not a regular file or its content hash is not `scanned_hash` (when given: the
 // hash of the text the edits were computed for), applies the edits (insertions at one offset
 // in their order, before a replacement that starts there), and writes the result only when it
-// still parses as Python. Returns the number of edits; an empty list touches nothing. Failures:
+// still parses as Python. Returns the number of edits; an empty list touches nothing. `path`
+// is the raw bytes of the file's listed path; messages show it as text. Failures:
 //   "{} has overlapping changes at bytes {}..{} and {}..{}"
 //   "could not read {}: {}"
 //   "{} has changed since it was scanned: its content is not the text that was scanned"
+//     (also when the path names a FIFO, a device or a directory now)
 //   "{} has changed since it was scanned: bytes {}..{} are not a range of its text"
 //   the parser's creation message, the syntax message of the new text
 //   "could not write {}: {}" (replace_file_contents; "could not write {}: Permission denied

@@ -1,11 +1,16 @@
 #include "rewrite/file_edit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "base/content_hash.h"
 #include "ordinary_user.h"
@@ -156,6 +161,120 @@ TEST(ApplyFileEdits, FileChangedSinceTheScanIsRefused) {
   count = apply_file_edits(path, edits, &scanned_hash);
   ASSERT_TRUE(count.ok()) << count.error();
   EXPECT_EQ(contents(path), "z\n#########\ny = 1\n");
+}
+
+// Something other than a regular file put in the file's place holds no text that was scanned:
+// refused without waiting (a FIFO without a writer would block a plain read for good) and
+// without writing anything.
+TEST(ApplyFileEdits, PathThatNamesNoRegularFileAnyMoreIsRefused) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    int (*put)(const char* path);
+    bool (*still_there)(const fs::path& path);
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const char* path) { return ::mkfifo(path, 0644); },
+       [](const fs::path& path) { return fs::is_fifo(path); }},
+      {"a directory", [](const char* path) { return ::mkdir(path, 0755); },
+       [](const fs::path& path) { return fs::is_directory(path); }},
+      {"a link to a device", [](const char* path) { return ::symlink("/dev/null", path); },
+       [](const fs::path& path) { return fs::is_character_file(path); }},
+  };
+  const std::string scanned = "x = 1\n";
+  const std::string scanned_hash = content_hash(scanned);
+  for (const Case& c : cases) {
+    for (const std::string* hash : {&scanned_hash, static_cast<const std::string*>(nullptr)}) {
+      SCOPED_TRACE(std::string(c.what) + (hash ? ", with the scanned hash" : ", without"));
+      TempDir dir;
+      std::string path = dir / "m.py";
+      ASSERT_EQ(c.put(path.c_str()), 0);
+      std::vector<Edit> edits = {{"2", 4, 5}};
+      Result<size_t> count = apply_file_edits(path, edits, hash);
+      ASSERT_FALSE(count.ok());
+      EXPECT_EQ(count.error(), path + " has changed since it was scanned: its content is not "
+                                      "the text that was scanned");
+      EXPECT_TRUE(c.still_there(path));
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
+    }
+  }
+}
+
+// Whether some process waits for an flock on the file with this inode: Linux lists each
+// waiter in /proc/locks, marked "->".
+bool flock_waited_for(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  const std::string device_and_inode_end = ":" + std::to_string(inode) + " ";
+  std::string line;
+  while (std::getline(locks, line)) {
+    if (line.find("-> FLOCK") != std::string::npos &&
+        line.find(device_and_inode_end) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Another run holds the file's lock while this rewrite starts, and changes the file before it
+// lets go. The rewrite waits for the lock, then reads what the path holds after that change;
+// the old text that it saw when it opened the file never counts.
+TEST(ApplyFileEdits, WaitsForTheLockAndReadsWhatTheHolderLeft) {
+  struct Case {
+    const char* what;
+    bool rename;       // the holder renames a new file over the path, else writes in place
+    std::string left;  // the text it leaves
+    bool applied;
+  };
+  const std::string scanned = "x = 1\n";
+  const Case cases[] = {
+      {"replaced by a rename", true, "x = 7\n", false},
+      {"written in place", false, "x = 7\n", false},
+      {"replaced by a rename with the same text", true, scanned, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("m.py", scanned);
+    const std::string path = dir / "m.py", staged = dir / "staged";
+    dir.write("staged", c.left);
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    int locked[2];
+    ASSERT_EQ(::pipe(locked), 0);
+
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      int fd = ::open(path.c_str(), O_RDONLY);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+      if (::write(locked[1], "x", 1) != 1) _exit(1);
+      // Bounded for systems that list no locks: the rewrite then waits all the same.
+      for (int i = 0; i < 5000 && !flock_waited_for(info.st_ino); ++i) ::usleep(1000);
+      bool done = c.rename ? ::rename(staged.c_str(), path.c_str()) == 0
+                           : write_file_bytes(path, c.left).ok();
+      _exit(done ? 0 : 1);  // the lock goes with the process
+    }
+    ::close(locked[1]);
+    char byte;
+    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+    ::close(locked[0]);
+
+    const std::string scanned_hash = content_hash(scanned);
+    std::vector<Edit> edits = {{"2", 4, 5}};
+    Result<size_t> count = apply_file_edits(path, edits, &scanned_hash);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder failed";
+    if (c.applied) {
+      ASSERT_TRUE(count.ok()) << count.error();
+      EXPECT_EQ(contents(path), "x = 2\n");
+    } else {
+      ASSERT_FALSE(count.ok());
+      EXPECT_EQ(count.error(), path + " has changed since it was scanned: its content is not "
+                                      "the text that was scanned");
+      EXPECT_EQ(contents(path), c.left);
+    }
+  }
 }
 
 // A file its user may not write is refused as a direct write would refuse it, although its

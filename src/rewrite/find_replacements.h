@@ -21,7 +21,8 @@ namespace vorkel {
 Status check_change_label(const Change& change);
 
 // Expands `template_text` for `finding` (captures first, then `variables`) and adds the edit
-// of the finding's byte range to its file; a template message is returned unchanged.
+// of the finding's byte range to its file, under its `listed_path`; a template message is
+// returned unchanged.
 Status add_replacement_edit(EditsByFile& edits, const Finding& finding,
                             std::string_view template_text, const StringMap& variables);
 
@@ -35,7 +36,8 @@ Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts,
 // it are not touched. A file reached under several paths is rewritten once, and a file whose
 // text is not the one `scanned` gives for it is refused (apply_edits_by_file). An unsafe
 // change without `allow_unsafe` only counts the findings as skipped. No findings: zero counts
-// and nothing else. Fails with "change labels cannot be empty", a template message or a
+// and nothing else. Each finding's file is the one its `listed_path` names, which a run given
+// `scanned` sets. Fails with "change labels cannot be empty", a template message or a
 // file-edit message, each unchanged.
 Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, bool allow_unsafe,
                                        const Change& change, const StringMap& variables,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -20,7 +21,8 @@ Finding finding_at(const std::string& path, const std::string& source, const std
   size_t start = source.find(matched, from);
   EXPECT_NE(start, std::string::npos) << matched;
   Finding f;
-  f.path = path;
+  f.path = lossy_utf8(path);
+  f.listed_path = path;
   f.line = 1;
   f.column = start + 1;
   f.text = matched;
@@ -183,6 +185,36 @@ TEST(ApplyReplacements, FileErrorsComeBackUnchanged) {
   ASSERT_FALSE(counts.ok());
   EXPECT_EQ(counts.error(), written + ":2:1: invalid Python syntax: old((");
   EXPECT_EQ(contents(written), kSource);
+}
+
+// A name that is not UTF-8 shows as its replacement character, which another file may carry
+// for real. Each finding still rewrites the file it was found in, and the messages show the
+// name as text.
+TEST(ApplyReplacements, FilesThatShowAlikeAreRewrittenEachUnderItsOwnPath) {
+  TempDir dir;
+  std::string raw = dir / "x\xff.py", spelled = dir / "x\xef\xbf\xbd.py";
+  if (!test_files::can_create(raw))
+    GTEST_SKIP() << "this file system refuses names that are not UTF-8";
+  dir.write("x\xff.py", kSource);
+  dir.write("x\xef\xbf\xbd.py", kSource);
+  std::vector<Finding> findings = {
+      finding_at(spelled, kSource, "old(2)"),
+      finding_at(raw, kSource, "old(1)"),
+  };
+  ASSERT_EQ(findings[0].path, findings[1].path);
+  Result<ApplyCounts> counts = apply_replacements(findings, false, change("new(0)"), {});
+  ASSERT_TRUE(counts.ok()) << counts.error();
+  EXPECT_EQ(*counts, (ApplyCounts{2, 0}));
+  EXPECT_EQ(contents(raw), "new(0)\nold(2)\nold(3)\n");
+  EXPECT_EQ(contents(spelled), "old(1)\nnew(0)\nold(3)\n");
+
+  dir.write("x\xff.py", kSource);
+  findings = {finding_at(raw, kSource, "old(3)")};
+  counts = apply_replacements(findings, false, change("old(("), {});
+  ASSERT_FALSE(counts.ok());
+  EXPECT_EQ(counts.error(), spelled + ":3:1: invalid Python syntax: old((");
+  EXPECT_EQ(contents(raw), kSource);
+  EXPECT_EQ(contents(spelled), "old(1)\nnew(0)\nold(3)\n");
 }
 
 }  // namespace

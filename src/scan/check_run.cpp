@@ -70,7 +70,7 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
     }
     // Stable, so the findings of several rules at one place stay in rule order.
     sort_findings(file_findings);
-    record_scanned_hash(scanned, file_findings, file.hash);
+    record_scanned_file(scanned, file.path, file_findings, file.hash);
     append_findings(total, file_findings);
     outcome = CheckFileResult();
   }
@@ -99,6 +99,7 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
   std::string_view display = relative ? std::string_view(*relative) : std::string_view(path);
 
   CheckFileResult result;
+  result.path = path;
   result.hash = std::move(source->hash);
   result.file_key = std::move(source->file_key);
 

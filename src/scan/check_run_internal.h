@@ -39,6 +39,7 @@ struct RuleResults {
 
 // One file's outcome when it succeeds.
 struct CheckFileResult {
+  std::string path;      // as listed, raw bytes
   std::string file_key;  // the file's cache key; empty when no cache is loaded
   std::string hash;      // content hash of the text as read
   std::vector<RuleResults> results;  // one per rule the file chose, by ascending rule index

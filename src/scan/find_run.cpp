@@ -52,7 +52,7 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
     FindFileResult& file = *outcome;
     if (cache && results_key)
       store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
-    record_scanned_hash(scanned, file.findings, file.hash);
+    record_scanned_file(scanned, file.path, file.findings, file.hash);
     append_findings(total, file.findings);
     outcome = FindFileResult();
     if (max_matches && total.size() >= *max_matches) {
@@ -71,6 +71,7 @@ Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonPar
   if (!source.ok()) return std::move(source).take_error();
 
   FindFileResult result;
+  result.path = path;
   result.hash = std::move(source->hash);
   result.file_key = std::move(source->file_key);
   std::optional<std::vector<Finding>> cached;

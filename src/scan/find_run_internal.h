@@ -23,6 +23,7 @@ struct FindContext {
 
 // One file's outcome when it succeeds.
 struct FindFileResult {
+  std::string path;      // as listed, raw bytes
   std::string file_key;  // the file's cache key; empty when no cache is loaded
   std::string hash;      // content hash of the text as read
   std::vector<Finding> findings;  // in finding order

@@ -310,8 +310,8 @@ TEST_F(FindRunTest, RuleInfoReachesTheFindings) {
 }
 
 // What a rewrite checks each file against: the hash of the text matched in each file with
-// findings, under the path its findings carry. Two files whose paths read alike as text (a
-// name that is not UTF-8 and its replacement) vouch for no text at that path.
+// findings, under the listed path its findings carry. Two files whose paths read alike as
+// text (a name that is not UTF-8 and its replacement) keep their own raw paths and hashes.
 TEST_F(FindRunTest, ScannedHashesNameTheFilesWithFindings) {
   temp_.write("a.py", prints(2));
   temp_.write("b.py", "x = 1\n");
@@ -321,7 +321,18 @@ TEST_F(FindRunTest, ScannedHashesNameTheFilesWithFindings) {
   Result<std::vector<Finding>> findings = run_find(dir_, query_, {}, {}, &scanned);
   ASSERT_TRUE(findings.ok()) << findings.error();
   EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash(prints(2))},
-                                    {temp_ / "\xef\xbf\xbd.py", ""}}));
+                                    {temp_ / "\xef\xbf\xbd.py", content_hash(prints(3))},
+                                    {temp_ / "\xff.py", content_hash(prints(1))}}));
+  std::vector<std::pair<std::string, std::string>> paths;
+  for (const Finding& f : *findings) paths.emplace_back(f.path, f.listed_path);
+  const std::string shown = temp_ / "\xef\xbf\xbd.py";
+  EXPECT_EQ(paths, (std::vector<std::pair<std::string, std::string>>{
+                       {temp_ / "a.py", temp_ / "a.py"},
+                       {temp_ / "a.py", temp_ / "a.py"},
+                       {shown, temp_ / "\xef\xbf\xbd.py"},
+                       {shown, temp_ / "\xef\xbf\xbd.py"},
+                       {shown, temp_ / "\xef\xbf\xbd.py"},
+                       {shown, temp_ / "\xff.py"}}));
 }
 
 TEST_F(FindRunTest, SelectionAppliesBeforeMatching) {

@@ -39,13 +39,11 @@ Result<RunSource> read_run_source(const Result<PythonParser>& parser, const Resu
   return source;
 }
 
-void record_scanned_hash(ScannedHashes* scanned, const std::vector<Finding>& findings,
-                         const std::string& hash) {
+void record_scanned_file(ScannedHashes* scanned, const std::string& path,
+                         std::vector<Finding>& findings, const std::string& hash) {
   if (!scanned || findings.empty()) return;
-  auto [entry, added] = scanned->emplace(findings.front().path, hash);
-  // Two files whose paths read alike as text: no rewrite of that path can be vouched for,
-  // and an empty hash matches no text.
-  if (!added && entry->second != hash) entry->second.clear();
+  for (Finding& finding : findings) finding.listed_path = path;
+  scanned->emplace(path, hash);
 }
 
 void append_findings(std::vector<Finding>& to, std::vector<Finding>& from) {

@@ -52,10 +52,11 @@ auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& file
       [&](Result<PythonParser>& parser, size_t index) { return per_file(parser, files[index]); });
 }
 
-// Notes `hash` as the scanned text of the file that `findings` belong to; nothing without a
-// `scanned` map or without findings, since only files with findings can be rewritten.
-void record_scanned_hash(ScannedHashes* scanned, const std::vector<Finding>& findings,
-                         const std::string& hash);
+// For a rewrite: notes `hash` as the scanned text of the file listed as `path`, and gives its
+// `findings` that path as their `listed_path`. Nothing without a `scanned` map or without
+// findings, since only files with findings can be rewritten.
+void record_scanned_file(ScannedHashes* scanned, const std::string& path,
+                         std::vector<Finding>& findings, const std::string& hash);
 
 // Moves every finding of `from` to the end of `to`.
 void append_findings(std::vector<Finding>& to, std::vector<Finding>& from);
