@@ -2,10 +2,14 @@
 // colour and the behaviour of standard output, as seen by a user of the built program.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "binary_runner.h"
 
@@ -16,6 +20,7 @@ using testing::BinaryCase;
 using testing::BinaryRequest;
 using testing::BinaryResult;
 using testing::BinaryRunner;
+using testing::Files;
 using testing::StreamMode;
 
 const std::string kTopHelp = R"(Structural search and rules for Python
@@ -290,6 +295,65 @@ TEST(CliBinary, UnwritableStandardOutputIsAnError) {
   EXPECT_EQ(result.status, 2) << result;
   EXPECT_EQ(result.err,
             "error: could not write to standard output: No space left on device (os error 28)\n");
+}
+
+// A small project for the runs under resource limits: one rule with a change, files with
+// findings, rule examples.
+const Files kProject = {
+    {"pyproject.toml",
+     "[tool.vorkel]\n"
+     "[[tool.vorkel.rules]]\n"
+     "id = \"requests-timeout\"\n"
+     "query = \"call:requests.get AND NOT argument:timeout:* AND argument:0:$url\"\n"
+     "message = \"requests.get without a timeout\"\n"
+     "change = { label = \"add a timeout\", replace = \"requests.get($url, timeout=10)\" }\n"
+     "valid = [\"import requests\\nrequests.get(u, timeout=5)\"]\n"
+     "invalid = [\"import requests\\nrequests.get(u)\"]\n"},
+    {"pkg/a.py", "import requests\n\ndef f(u):\n    print(u)\n    return requests.get(u)\n"},
+    {"pkg/b.py", "import requests as r\nclass C:\n    def m(self):\n        r.get(\"x\")\n"},
+};
+
+// Every kind of run works on a 128 KiB main thread stack (ulimit -s 128) as it does on the
+// usual 8 MiB: the same output, status and files. The commands run in turn on one project, so
+// later ones read the caches that earlier ones wrote and see the files they rewrote.
+TEST(CliBinary, RunsOnASmallMainStack) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"help", "find"},
+      {"find"},
+      {"find", "pkg", "call:print"},
+      {"find", "pkg", "call:print"},
+      {"find", "pkg", "call:print", "--format", "sarif"},
+      {"find", "pkg", "call:("},
+      {"check", "pkg"},
+      {"check", "pkg", "--format", "jsonl"},
+      {"check", "pkg", "--rules", "missing.toml"},
+      {"test-rules"},
+      {"check", "pkg", "--fix"},
+      {"find", "pkg", "call:print AND argument:0:$u", "--replace", "log($u)", "--change-label",
+       "log"},
+      {"find", "pkg", "call:log"},
+  };
+  BinaryRunner usual, small;
+  usual.write_files(kProject);
+  small.write_files(kProject);
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    BinaryRequest request;
+    request.args = args;
+    BinaryResult expected = usual.run(request);
+    request.resource_limits = {{RLIMIT_STACK, 128 * 1024}};
+    BinaryResult result = small.run(request);
+    EXPECT_EQ(result.signal, 0) << result;
+    EXPECT_EQ(result.status, expected.status) << result;
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+  }
+  for (const char* file : {"pkg/a.py", "pkg/b.py"}) {
+    EXPECT_EQ(small.read_file(file), usual.read_file(file)) << file;
+  }
+  // The rewrites did happen, so the runs above covered them.
+  EXPECT_NE(small.read_file("pkg/a.py"), kProject.at("pkg/a.py"));
 }
 
 }  // namespace
