@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,83 @@ TEST(CliBinary, RunsOnASmallMainStack) {
   }
   // The rewrites did happen, so the runs above covered them.
   EXPECT_NE(small.read_file("pkg/a.py"), kProject.at("pkg/a.py"));
+}
+
+// A file of `size` bytes that takes next to no room on disk; false where the file system
+// keeps no holes.
+bool make_sparse_file(const BinaryRunner& runner, const std::string& relative, uint64_t size) {
+  runner.write_file(relative, "");
+  std::error_code error;
+  std::filesystem::resize_file(runner.path(relative), size, error);
+  struct stat info;
+  return !error && stat(runner.path(relative).c_str(), &info) == 0 &&
+         uint64_t(info.st_blocks) * 512 < size / 16;
+}
+
+// An allocation that fails, on the main thread or on a worker, ends the run with one error
+// line and status 2 instead of an abort, and nothing is written: no report, no cache, no
+// rewritten file. A worker's failure is that file's error, so the first error in file order
+// still decides.
+TEST(CliBinary, OutOfMemoryEndsTheRunWithOneErrorLine) {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit any address-space limit, "
+                    "and it ends the process on a failed allocation instead of throwing";
+  }
+  // Far more than the address space allowed below: reading the file's text must fail. The
+  // limit leaves room to start, run three workers and parse the small files beside it.
+  const uint64_t huge = uint64_t{1} << 30;
+  const uint64_t address_space = uint64_t{128} << 20;
+  const std::string out_of_memory = "error: out of memory\n";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    Files files;            // beside kProject
+    std::string huge_file;  // made sparse, `huge` bytes
+    std::string err;
+  };
+  const Case cases[] = {
+      {"on a worker, among several, before any file is rewritten",
+       {"find", "pkg", "call:requests.get AND argument:0:$u", "--replace", "g($u)",
+        "--change-label", "drop", "--num-workers", "3"},
+       {},
+       "pkg/huge.py",
+       out_of_memory},
+      {"before any file is fixed", {"check", "pkg", "--fix"}, {}, "pkg/huge.py", out_of_memory},
+      {"on the main thread, reading the rules",
+       {"check", "pkg", "--rules", "huge.toml"},
+       {},
+       "huge.toml",
+       out_of_memory},
+      {"after an error earlier in file order",
+       {"find", "pkg", "call:print"},
+       {{"pkg/0.py", "def (\n"}},
+       "pkg/huge.py",
+       "error: pkg/0.py:1:1: invalid Python syntax: def (\n"},
+      {"before an error later in file order",
+       {"find", "pkg", "call:print"},
+       {{"pkg/z.py", "def (\n"}},
+       "pkg/huge.py",
+       out_of_memory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BinaryRunner runner;
+    runner.write_files(kProject);
+    runner.write_files(c.files);
+    if (!make_sparse_file(runner, c.huge_file, huge)) {
+      GTEST_SKIP() << "the temporary directory's file system keeps no sparse files";
+    }
+    BinaryRequest request;
+    request.args = c.args;
+    request.resource_limits = {{RLIMIT_AS, address_space}};
+    BinaryResult result = runner.run(request);
+    EXPECT_EQ(result.signal, 0) << result;
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(runner.path("pkg/.vorkel-cache.json")));
+    EXPECT_EQ(runner.read_file("pkg/a.py"), kProject.at("pkg/a.py"));
+  }
 }
 
 }  // namespace

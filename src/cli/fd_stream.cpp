@@ -12,8 +12,6 @@ FdBuffer::FdBuffer(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<cha
   setp(buffer_.get(), buffer_.get() + kBufferSize);
 }
 
-FdBuffer::~FdBuffer() { drain(); }
-
 bool FdBuffer::write_all(const char* data, size_t size) {
   if (error_ != 0) return false;
   error_ = vorkel::write_all(fd_, std::string_view(data, size));

@@ -10,12 +10,14 @@
 
 namespace vorkel {
 
+// Output goes to the descriptor when the buffer fills up and on flush. What is still buffered
+// when the stream goes away is dropped: the driver flushes when a command has finished, so an
+// unfinished one (an allocation failure unwinding the run) leaves no half-written report.
 class FdBuffer : public std::streambuf {
  public:
   // The buffer is on the heap: the driver's frame must stay small enough for a tiny main
   // thread stack.
   explicit FdBuffer(int fd);
-  ~FdBuffer() override;
   FdBuffer(const FdBuffer&) = delete;
   FdBuffer& operator=(const FdBuffer&) = delete;
 
