@@ -199,12 +199,10 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
   if (const char* search_path = std::getenv("PATH")) env_map["PATH"] = search_path;
   env_map["HOME"] = dir_;
   for (const auto& [key, value] : request.env) env_map[key] = value;
-#if defined(__SANITIZE_ADDRESS__)
-  if (request.memory_limit) {
+  if (kAddressSanitizer && request.memory_limit) {
     env_map["ASAN_OPTIONS"] =
         "max_allocation_size_mb=" + std::to_string(*request.memory_limit >> 20);
   }
-#endif
   std::vector<std::string> env_text;
   for (const auto& [key, value] : env_map) env_text.push_back(key + "=" + value);
   std::vector<char*> envp;
@@ -234,15 +232,13 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
     dup2(err_channel.write_fd, STDERR_FILENO);
     // Whatever the test process ignores, the program starts as a shell would start it.
     signal(SIGPIPE, SIG_DFL);
-#if !defined(__SANITIZE_ADDRESS__)
-    if (request.memory_limit) {
+    if (!kAddressSanitizer && request.memory_limit) {
       rlimit limit{*request.memory_limit, *request.memory_limit};
       setrlimit(RLIMIT_AS, &limit);
     }
-#endif
-    if (request.file_size_limit) {
-      rlimit limit{*request.file_size_limit, *request.file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &limit);
+    for (const auto& [resource, value] : request.resource_limits) {
+      rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
     }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(VORKEL_BINARY, argv.data(), envp.data());

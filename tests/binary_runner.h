@@ -19,9 +19,24 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorkel::testing {
+
+// Whether the program runs under AddressSanitizer, whose shadow memory takes far more address
+// space than any limit a test would set.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 // Files by their path relative to the work directory, with their contents.
 using Files = std::map<std::string, std::string>;
@@ -54,8 +69,9 @@ struct BinaryRequest {
   // shadow memory needs far more address space, the allocator's own cap on one allocation
   // stands in for it.
   std::optional<uint64_t> memory_limit;
-  // The largest file, in bytes, that the program may write (ulimit -f).
-  std::optional<uint64_t> file_size_limit;
+  // Resource limits set in the child before the program starts: a setrlimit resource
+  // (RLIMIT_STACK, ...) and the value for both its soft and its hard limit.
+  std::vector<std::pair<int, uint64_t>> resource_limits;
 };
 
 struct BinaryResult {

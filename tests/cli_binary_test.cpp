@@ -2,10 +2,15 @@
 // colour and the behaviour of standard output, as seen by a user of the built program.
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "binary_runner.h"
 
@@ -16,6 +21,7 @@ using testing::BinaryCase;
 using testing::BinaryRequest;
 using testing::BinaryResult;
 using testing::BinaryRunner;
+using testing::Files;
 using testing::StreamMode;
 
 const std::string kTopHelp = R"(Structural search and rules for Python
@@ -290,6 +296,142 @@ TEST(CliBinary, UnwritableStandardOutputIsAnError) {
   EXPECT_EQ(result.status, 2) << result;
   EXPECT_EQ(result.err,
             "error: could not write to standard output: No space left on device (os error 28)\n");
+}
+
+// A small project for the runs under resource limits: one rule with a change, files with
+// findings, rule examples.
+const Files kProject = {
+    {"pyproject.toml",
+     "[tool.vorkel]\n"
+     "[[tool.vorkel.rules]]\n"
+     "id = \"requests-timeout\"\n"
+     "query = \"call:requests.get AND NOT argument:timeout:* AND argument:0:$url\"\n"
+     "message = \"requests.get without a timeout\"\n"
+     "change = { label = \"add a timeout\", replace = \"requests.get($url, timeout=10)\" }\n"
+     "valid = [\"import requests\\nrequests.get(u, timeout=5)\"]\n"
+     "invalid = [\"import requests\\nrequests.get(u)\"]\n"},
+    {"pkg/a.py", "import requests\n\ndef f(u):\n    print(u)\n    return requests.get(u)\n"},
+    {"pkg/b.py", "import requests as r\nclass C:\n    def m(self):\n        r.get(\"x\")\n"},
+};
+
+// Every kind of run works on a 128 KiB main thread stack (ulimit -s 128) as it does on the
+// usual 8 MiB: the same output, status and files. The commands run in turn on one project, so
+// later ones read the caches that earlier ones wrote and see the files they rewrote.
+TEST(CliBinary, RunsOnASmallMainStack) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"help", "find"},
+      {"find"},
+      {"find", "pkg", "call:print"},
+      {"find", "pkg", "call:print"},
+      {"find", "pkg", "call:print", "--format", "sarif"},
+      {"find", "pkg", "call:("},
+      {"check", "pkg"},
+      {"check", "pkg", "--format", "jsonl"},
+      {"check", "pkg", "--rules", "missing.toml"},
+      {"test-rules"},
+      {"check", "pkg", "--fix"},
+      {"find", "pkg", "call:print AND argument:0:$u", "--replace", "log($u)", "--change-label",
+       "log"},
+      {"find", "pkg", "call:log"},
+  };
+  BinaryRunner usual, small;
+  usual.write_files(kProject);
+  small.write_files(kProject);
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    BinaryRequest request;
+    request.args = args;
+    BinaryResult expected = usual.run(request);
+    request.resource_limits = {{RLIMIT_STACK, 128 * 1024}};
+    BinaryResult result = small.run(request);
+    EXPECT_EQ(result.signal, 0) << result;
+    EXPECT_EQ(result.status, expected.status) << result;
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+  }
+  for (const char* file : {"pkg/a.py", "pkg/b.py"}) {
+    EXPECT_EQ(small.read_file(file), usual.read_file(file)) << file;
+  }
+  // The rewrites did happen, so the runs above covered them.
+  EXPECT_NE(small.read_file("pkg/a.py"), kProject.at("pkg/a.py"));
+}
+
+// A file of `size` bytes that takes next to no room on disk; false where the file system
+// keeps no holes.
+bool make_sparse_file(const BinaryRunner& runner, const std::string& relative, uint64_t size) {
+  runner.write_file(relative, "");
+  std::error_code error;
+  std::filesystem::resize_file(runner.path(relative), size, error);
+  struct stat info;
+  return !error && stat(runner.path(relative).c_str(), &info) == 0 &&
+         uint64_t(info.st_blocks) * 512 < size / 16;
+}
+
+// An allocation that fails, on the main thread or on a worker, ends the run with one error
+// line and status 2 instead of an abort, and nothing is written: no report, no cache, no
+// rewritten file. A worker's failure is that file's error, so the first error in file order
+// still decides.
+TEST(CliBinary, OutOfMemoryEndsTheRunWithOneErrorLine) {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit any address-space limit, "
+                    "and it ends the process on a failed allocation instead of throwing";
+  }
+  // Far more than the address space allowed below: reading the file's text must fail. The
+  // limit leaves room to start, run three workers and parse the small files beside it.
+  const uint64_t huge = uint64_t{1} << 30;
+  const uint64_t address_space = uint64_t{128} << 20;
+  const std::string out_of_memory = "error: out of memory\n";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    Files files;            // beside kProject
+    std::string huge_file;  // made sparse, `huge` bytes
+    std::string err;
+  };
+  const Case cases[] = {
+      {"on a worker, among several, before any file is rewritten",
+       {"find", "pkg", "call:requests.get AND argument:0:$u", "--replace", "g($u)",
+        "--change-label", "drop", "--num-workers", "3"},
+       {},
+       "pkg/huge.py",
+       out_of_memory},
+      {"before any file is fixed", {"check", "pkg", "--fix"}, {}, "pkg/huge.py", out_of_memory},
+      {"on the main thread, reading the rules",
+       {"check", "pkg", "--rules", "huge.toml"},
+       {},
+       "huge.toml",
+       out_of_memory},
+      {"after an error earlier in file order",
+       {"find", "pkg", "call:print"},
+       {{"pkg/0.py", "def (\n"}},
+       "pkg/huge.py",
+       "error: pkg/0.py:1:1: invalid Python syntax: def (\n"},
+      {"before an error later in file order",
+       {"find", "pkg", "call:print"},
+       {{"pkg/z.py", "def (\n"}},
+       "pkg/huge.py",
+       out_of_memory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BinaryRunner runner;
+    runner.write_files(kProject);
+    runner.write_files(c.files);
+    if (!make_sparse_file(runner, c.huge_file, huge)) {
+      GTEST_SKIP() << "the temporary directory's file system keeps no sparse files";
+    }
+    BinaryRequest request;
+    request.args = c.args;
+    request.resource_limits = {{RLIMIT_AS, address_space}};
+    BinaryResult result = runner.run(request);
+    EXPECT_EQ(result.signal, 0) << result;
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(runner.path("pkg/.vorkel-cache.json")));
+    EXPECT_EQ(runner.read_file("pkg/a.py"), kProject.at("pkg/a.py"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // alike.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,7 +248,7 @@ TEST(RewriteBinary, FileSizeLimitFailsTheWriteAndKeepsTheFile) {
     const std::string replacement = "bar('" + std::string(4096, 'x') + "')";
     request.args = {"find",           "t", "call:foo", "--replace", replacement,
                     "--change-label", "L", "-q",       "--no-cache"};
-    request.file_size_limit = 1024;
+    request.resource_limits = {{RLIMIT_FSIZE, 1024}};
     BinaryResult result = runner.run(request);
     EXPECT_EQ(result.err, "error: could not write t/a.py: File too large (os error 27)\n");
     EXPECT_EQ(result.status, 2) << result;

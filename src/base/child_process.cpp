@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "base/os_error.h"
 #include "base/platform.h"
@@ -67,7 +68,9 @@ class SpawnAttributes {
 // Reads both pipes until both are closed; polling them together means a child that fills
 // one pipe while we wait on the other cannot stall.
 int drain(Pipe& out_pipe, std::string& out, Pipe& err_pipe, std::string& err) {
-  char buffer[65536];
+  // On the heap: this runs on the main thread, whose stack may be small.
+  constexpr size_t kPieceBytes = 65536;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPieceBytes);
   while (out_pipe.read_end >= 0 || err_pipe.read_end >= 0) {
     pollfd fds[2];
     nfds_t count = 0;
@@ -89,7 +92,7 @@ int drain(Pipe& out_pipe, std::string& out, Pipe& err_pipe, std::string& err) {
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      ssize_t n = ::read(fds[i].fd, buffer.get(), kPieceBytes);
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         return errno;
@@ -97,7 +100,7 @@ int drain(Pipe& out_pipe, std::string& out, Pipe& err_pipe, std::string& err) {
       if (n == 0)
         pipes[i]->close_read();
       else
-        sinks[i]->append(buffer, static_cast<size_t>(n));
+        sinks[i]->append(buffer.get(), static_cast<size_t>(n));
     }
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "base/file_io_internal.h"
@@ -27,17 +28,19 @@ Error close_after_failure(int fd) {
 // Appends everything `fd` holds from its position on to `data`. Stops with EFBIG as soon as
 // `data` holds `limit` bytes, so that no more is ever read. Returns 0 or the error number.
 int read_to_end(int fd, uint64_t limit, std::string& data) {
-  char buffer[65536];
+  // On the heap: the main thread reads files too, and its stack may be small.
+  constexpr size_t kPieceBytes = 65536;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPieceBytes);
   for (;;) {
-    size_t room = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit - data.size()));
+    size_t room = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, limit - data.size()));
     if (room == 0) return EFBIG;
-    ssize_t n = ::read(fd, buffer, room);
+    ssize_t n = ::read(fd, buffer.get(), room);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) return 0;
-    data.append(buffer, static_cast<size_t>(n));
+    data.append(buffer.get(), static_cast<size_t>(n));
   }
 }
 

@@ -1,15 +1,16 @@
 #include "cli/fd_stream.h"
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "base/file_io.h"
 
 namespace vorkel {
 
-FdBuffer::FdBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-
-FdBuffer::~FdBuffer() { drain(); }
+FdBuffer::FdBuffer(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+  setp(buffer_.get(), buffer_.get() + kBufferSize);
+}
 
 bool FdBuffer::write_all(const char* data, size_t size) {
   if (error_ != 0) return false;
@@ -19,7 +20,7 @@ bool FdBuffer::write_all(const char* data, size_t size) {
 
 bool FdBuffer::drain() {
   bool ok = write_all(pbase(), static_cast<size_t>(pptr() - pbase()));
-  setp(buffer_, buffer_ + sizeof buffer_);
+  setp(buffer_.get(), buffer_.get() + kBufferSize);
   return ok;
 }
 

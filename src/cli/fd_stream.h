@@ -3,15 +3,21 @@
 // An output stream over a file descriptor that remembers why writing failed, so the driver
 // can tell a reader that went away (EPIPE) from a real write failure.
 
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 
 namespace vorkel {
 
+// Output goes to the descriptor when the buffer fills up and on flush. What is still buffered
+// when the stream goes away is dropped: the driver flushes when a command has finished, so an
+// unfinished one (an allocation failure unwinding the run) leaves no half-written report.
 class FdBuffer : public std::streambuf {
  public:
+  // The buffer is on the heap: the driver's frame must stay small enough for a tiny main
+  // thread stack.
   explicit FdBuffer(int fd);
-  ~FdBuffer() override;
   FdBuffer(const FdBuffer&) = delete;
   FdBuffer& operator=(const FdBuffer&) = delete;
 
@@ -28,9 +34,11 @@ class FdBuffer : public std::streambuf {
   bool drain();
   bool write_all(const char* data, size_t size);
 
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+
   int fd_;
   int error_ = 0;
-  char buffer_[1 << 16];
+  std::unique_ptr<char[]> buffer_;
 };
 
 class FdOutputStream : public std::ostream {

@@ -43,6 +43,23 @@ TEST(FdStream, WritesEverythingInOrderAcrossTheBuffer) {
   EXPECT_EQ(received, expected);
 }
 
+// A run that unwinds before it flushes (an allocation failure) must not leave half a report.
+TEST(FdStream, DropsWhatWasNotFlushedWhenItGoesAway) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    FdOutputStream out(fds[1]);
+    out << "flushed\n" << std::flush << "never flushed\n";
+  }
+  close(fds[1]);
+  std::string received;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, n);
+  close(fds[0]);
+  EXPECT_EQ(received, "flushed\n");
+}
+
 // Restores the signal disposition the test process had.
 class IgnoreSigpipe {
  public:

@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <string>
 #include <variant>
+#include <vector>
 
+#include "base/file_io.h"
 #include "base/os_error.h"
 #include "cli/check_command.h"
 #include "cli/command_line.h"
@@ -34,14 +38,19 @@ int run_command_line(const std::vector<std::string>& args, const TerminalEnviron
     status = run_test_rules_command(*test_rules, out, err);
   }
   if (!status.ok()) {
-    // The one place where a command's failure is printed.
+    // The one place where a command's failure is printed; only an allocation failure is
+    // printed by `run` instead.
     err << "error: " << status.error() << "\n";
     return 2;
   }
   return *status;
 }
 
-int run(int argc, char** argv) {
+namespace {
+
+// The run with the process's streams; they and everything else it made are gone by the time
+// an allocation failure reaches `run`.
+int run_process(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   FdOutputStream out(STDOUT_FILENO);
   FdOutputStream err(STDERR_FILENO);
@@ -55,6 +64,21 @@ int run(int argc, char** argv) {
   }
   err.flush();
   return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // The one exception that travels up to here: an allocation failure anywhere on the main
+  // thread (the workers turn theirs into the file's error). The unwinding has released what
+  // the run held and dropped the output it had not flushed, so the line is written as it
+  // stands, with nothing more to allocate.
+  try {
+    return run_process(argc, argv);
+  } catch (const std::bad_alloc&) {
+    (void)write_all(STDERR_FILENO, "error: out of memory\n");
+    return 2;
+  }
 }
 
 }  // namespace vorkel

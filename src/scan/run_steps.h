@@ -4,6 +4,7 @@
 // cache, reading each file on the pool with one parser per run of files, gathering the
 // findings and saving the cache.
 
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,14 +43,29 @@ struct RunSource {
 Result<RunSource> read_run_source(const Result<PythonParser>& parser, const ResultCache* cache,
                                   const std::string& path);
 
+// `make()`, or the error "out of memory" when an allocation in it fails. An exception that
+// leaves a worker thread ends the process, so the work done on the pool catches the one it
+// can meet and makes it an error like any other: the first in file order ends the run.
+template <typename Make>
+auto out_of_memory_as_error(Make&& make) -> decltype(make()) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    // Short enough to need no allocation of its own.
+    return fail("out of memory");
+  }
+}
+
 // `per_file(parser, path)` over every file on the pool, one parser per run of consecutive
 // files; the outcomes come back in file order.
 template <typename PerFile>
 auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& files,
                           PerFile&& per_file) {
   return parallel_map(
-      pool, files.size(), [] { return new_python_parser(); },
-      [&](Result<PythonParser>& parser, size_t index) { return per_file(parser, files[index]); });
+      pool, files.size(), [] { return out_of_memory_as_error(new_python_parser); },
+      [&](Result<PythonParser>& parser, size_t index) {
+        return out_of_memory_as_error([&] { return per_file(parser, files[index]); });
+      });
 }
 
 // For a rewrite: notes `hash` as the scanned text of the file listed as `path`, and gives its
