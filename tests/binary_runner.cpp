@@ -240,6 +240,10 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
       setrlimit(RLIMIT_AS, &limit);
     }
 #endif
+    for (const auto& [resource, value] : request.rlimits) {
+      rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(125);
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(VORKEL_BINARY, argv.data(), envp.data());
     _exit(127);

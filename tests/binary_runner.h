@@ -54,6 +54,9 @@ struct BinaryRequest {
   // shadow memory needs far more address space, the allocator's own cap on one allocation
   // stands in for it.
   std::optional<uint64_t> memory_limit;
+  // Resource limits set in the program's process before it starts, by setrlimit's resource
+  // (RLIMIT_FSIZE, ...): each becomes both the soft and the hard limit.
+  std::map<int, uint64_t> rlimits;
 };
 
 struct BinaryResult {

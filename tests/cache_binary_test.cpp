@@ -1,14 +1,18 @@
-// End-to-end tests of the result cache file when several runs share it: runs of different
-// requests over one tree at the same time.
+// End-to-end tests of the result cache file when several runs share it or a run cannot write
+// it whole: runs of different requests over one tree at the same time, and the file size
+// limit.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 namespace vorkel {
 namespace {
 
+using testing::BinaryRequest;
 using testing::BinaryResult;
 using testing::BinaryRunner;
 
@@ -135,6 +140,49 @@ TEST(CacheBinary, ConcurrentRunsNeverShowAPartialCacheFile) {
   }
   EXPECT_GT(reads, 0);
   EXPECT_TRUE(nlohmann::json::accept(runner.read_file("src/.vorkel-cache.json")));
+}
+
+// Under a file size limit lower than the cache text, the save fails as any failed save does:
+// the run reports what it found with its usual status, the cache file keeps its old text,
+// and only the temporary file, cut at the limit, is left to the next save.
+TEST(CacheBinary, FileSizeLimitFailsOnlyTheSave) {
+  constexpr uint64_t kLimit = 64 << 10;
+  const std::vector<std::vector<std::string>> requests = {
+      {"find", "src", "call:eval"},
+      {"check", "src"},
+  };
+  for (const std::vector<std::string>& args : requests) {
+    SCOPED_TRACE(args[0]);
+    BinaryRunner runner;
+    runner.write_file("pyproject.toml", kRules);
+    runner.write_file("src/a.py", "eval(1)\n");
+    ASSERT_EQ(runner.run(args).signal, 0);
+    const std::string old_cache = runner.read_file("src/.vorkel-cache.json");
+    ASSERT_LT(old_cache.size(), kLimit);
+    std::string text;
+    for (int line = 0; line < 2000; ++line) text += "eval(" + std::to_string(line) + ")\n";
+    runner.write_file("src/b.py", text);
+    std::vector<std::string> without_cache = args;
+    without_cache.push_back("--no-cache");
+    BinaryResult expected = runner.run(without_cache);
+
+    BinaryRequest request;
+    request.args = args;
+    request.rlimits[RLIMIT_FSIZE] = kLimit;
+    BinaryResult limited = runner.run(request);
+    EXPECT_EQ(limited.signal, 0);
+    EXPECT_TRUE(limited.out == expected.out) << "the findings differ";
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(limited.status, expected.status);
+    EXPECT_TRUE(runner.read_file("src/.vorkel-cache.json") == old_cache);
+    EXPECT_EQ(std::filesystem::file_size(runner.path("src/.vorkel-cache.json.tmp")), kLimit);
+
+    // Without the limit the next save takes the temporary file over.
+    BinaryResult unlimited = runner.run(args);
+    EXPECT_TRUE(unlimited.out == expected.out) << "the findings differ";
+    EXPECT_GT(runner.read_file("src/.vorkel-cache.json").size(), kLimit);
+    EXPECT_FALSE(std::filesystem::exists(runner.path("src/.vorkel-cache.json.tmp")));
+  }
 }
 
 }  // namespace
