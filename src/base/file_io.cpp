@@ -1,6 +1,7 @@
 #include "base/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,24 @@ int read_to_end(int fd, uint64_t limit, std::string& data) {
   }
 }
 
+struct OpenedFile {
+  int fd;
+  struct stat info;
+};
+
+// Opens `path` and makes sure that what it opened is a regular file. `flags` hold
+// O_NONBLOCK, so that a FIFO or a device is refused before anything waits on it.
+Result<OpenedFile> open_regular(const std::string& path, int flags, mode_t mode = 0) {
+  OpenedFile file{::open(path.c_str(), flags, mode), {}};
+  if (file.fd < 0) return fail(os_error_text(errno));
+  if (::fstat(file.fd, &file.info) != 0) return close_after_failure(file.fd);
+  if (!S_ISREG(file.info.st_mode)) {
+    ::close(file.fd);
+    return fail("not a regular file");
+  }
+  return file;
+}
+
 // Reads from `fd` to its end; the error is the OS error text.
 Result<std::string> read_from(int fd, uint64_t limit, size_t expected_size) {
   std::string data;
@@ -56,6 +75,48 @@ Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size)
   Result<std::string> data = read_from(fd, limit, expected_size);
   ::close(fd);
   return data;
+}
+
+// How often a writer starts again after finding, once it holds the lock, that the path no
+// longer names the file it locked. Each time some other writer got on with its own work;
+// only a name replaced on purpose again and again exhausts this.
+constexpr int kLockAttempts = 100;
+
+// Opens `path` as WriteMode::Locked says and returns the descriptor.
+Result<int> open_locked(const std::string& path) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    Result<OpenedFile> file =
+        open_regular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (!file.ok()) return std::move(file).take_error();
+    const int fd = file->fd;
+    const struct stat& opened = file->info;
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) return close_after_failure(fd);
+    // While this writer waited, the one before it may have renamed the file away or removed
+    // it, and another may have made a new one under the name: then start again there.
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0) {
+      if (errno != ENOENT) return close_after_failure(fd);
+      ::close(fd);
+      continue;
+    }
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    if (named.st_nlink != 1) {
+      // A link planted here: only this name goes, whatever file it shares stays as it is.
+      // The name is this writer's to change as long as it holds the lock.
+      if (::unlink(path.c_str()) != 0) return close_after_failure(fd);
+      ::close(fd);
+      continue;
+    }
+    if (::ftruncate(fd, 0) != 0) return close_after_failure(fd);
+    return fd;
+  }
+  return fail(os_error_text(EAGAIN));
 }
 
 Result<std::string> checked_utf8(Result<std::string> data) {
@@ -72,15 +133,10 @@ Result<std::string> read_file_bytes(const std::string& path) {
 }
 
 Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return close_after_failure(fd);
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail("not a regular file");
-  }
-  uint64_t size = static_cast<uint64_t>(info.st_size);
+  Result<OpenedFile> file = open_regular(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (!file.ok()) return std::move(file).take_error();
+  const int fd = file->fd;
+  uint64_t size = static_cast<uint64_t>(file->info.st_size);
   if (size >= max_bytes) {
     ::close(fd);
     return fail(os_error_text(EFBIG));
@@ -93,10 +149,12 @@ Result<std::string> read_open_text_file(int fd, size_t expected_size) {
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path, WriteMode mode) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  // O_EXCL alone already refuses a symbolic link; O_NOFOLLOW says so where it is read.
-  flags |= mode == WriteMode::CreateNew ? O_EXCL | O_NOFOLLOW : O_TRUNC;
-  int fd = ::open(path.c_str(), flags, 0666);
+  if (mode == WriteMode::Locked) {
+    Result<int> fd = open_locked(path);
+    if (!fd.ok()) return std::move(fd).take_error();
+    return OutputFile(*fd);
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail(os_error_text(errno));
   return OutputFile(fd);
 }
@@ -129,6 +187,11 @@ int write_all(int fd, std::string_view data) {
 
 Status OutputFile::write(std::string_view bytes) {
   if (int error = write_all(fd_, bytes)) return fail(os_error_text(error));
+  return {};
+}
+
+Status OutputFile::sync() {
+  if (::fsync(fd_) != 0) return fail(os_error_text(errno));
   return {};
 }
 

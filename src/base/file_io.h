@@ -27,8 +27,15 @@ Result<std::string> read_open_text_file(int fd, size_t expected_size);
 
 // What a file opened for writing does when something already exists at the path.
 enum class WriteMode {
-  Truncate,   // write into it, through a symbolic link too, from its start
-  CreateNew,  // fail with EEXIST: nothing planted there, no link symbolic or hard, is touched
+  Truncate,  // write into it, through a symbolic link too, from its start
+  // For a name that several processes write in turn, each replacing another file by it:
+  // opening waits for an exclusive lock on the file, held until it is closed, and the file
+  // is cut to nothing only once the path is known to still name it. So a writer never
+  // writes a file that another one is writing, nor one that another has renamed away
+  // meanwhile. Only a regular file is written, never through a symbolic link ("not a
+  // regular file", ELOOP's text), and never a file that has another name: that name is
+  // removed and a new file is made in its place.
+  Locked,
 };
 
 // Writes all of `data` to `fd`, going on after short writes and interruptions. Returns 0 or
@@ -49,6 +56,8 @@ class OutputFile {
   ~OutputFile();
 
   Status write(std::string_view bytes);
+  // Waits until what was written is on the disk.
+  Status sync();
   // Some file systems report a failed write only here.
   Status close();
 

@@ -1,12 +1,15 @@
 #include "base/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/file_io_internal.h"
 #include "temp_dir.h"
@@ -62,25 +65,81 @@ TEST(ReadRegularTextFile, BoundHoldsForAFileLargerThanItsSize) {
   EXPECT_TRUE(read_regular_text_file(path, 1 << 20).ok());
 }
 
-// CreateNew writes only a file it has just created; Truncate writes into what is there.
-TEST(WriteFileBytes, CreateNewTouchesNothingThatExists) {
-  test_files::TempDir temp;
-  temp.write("target", "keep");
-  temp.write("plain", "old");
-  temp.symlink(temp / "target", "symbolic");
-  ASSERT_EQ(::link((temp / "target").c_str(), (temp / "hard").c_str()), 0);
-  for (const char* name : {"plain", "symbolic", "hard"}) {
-    Status status = write_file_bytes(temp / name, "new", WriteMode::CreateNew);
-    ASSERT_FALSE(status.ok()) << name;
-    EXPECT_EQ(status.error(), "File exists (os error 17)") << name;
+// Locked writes only a regular file that has no other name, never through a symbolic link;
+// a stale file is cut to nothing first. Truncate writes into what is there.
+TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
+  struct Case {
+    std::string name;
+    std::function<void(const test_files::TempDir&, const std::string& path)> plant;
+    std::string error;  // empty when "new" is written
+  };
+  int fifo_reader = -1;
+  const Case cases[] = {
+      {"nothing", [](const test_files::TempDir&, const std::string&) {}, ""},
+      {"a stale file",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.write("written", "stale and longer");
+       },
+       ""},
+      {"a hard link",
+       [](const test_files::TempDir& temp, const std::string& path) {
+         ASSERT_EQ(::link((temp / "target").c_str(), path.c_str()), 0);
+       },
+       ""},
+      {"a symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "target", "written");
+       },
+       "Too many levels of symbolic links (os error 40)"},
+      {"a dangling symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "absent", "written");
+       },
+       "Too many levels of symbolic links (os error 40)"},
+      {"a directory",
+       [](const test_files::TempDir& temp, const std::string&) { temp.mkdir("written"); },
+       "Is a directory (os error 21)"},
+      {"a FIFO",
+       [](const test_files::TempDir&, const std::string& path) {
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       },
+       "No such device or address (os error 6)"},
+      {"a FIFO with a reader",
+       [&](const test_files::TempDir&, const std::string& path) {
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+         fifo_reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+         ASSERT_GE(fifo_reader, 0);
+       },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    test_files::TempDir temp;
+    temp.write("target", "keep");
+    const std::string path = temp / "written";
+    c.plant(temp, path);
+    Status status = write_file_bytes(path, "new", WriteMode::Locked);
+    if (fifo_reader >= 0) ::close(std::exchange(fifo_reader, -1));
+    if (c.error.empty()) {
+      ASSERT_TRUE(status.ok()) << c.name << ": " << status.error();
+      EXPECT_EQ(test_files::contents(path), "new") << c.name;
+      struct stat info;
+      ASSERT_EQ(::lstat(path.c_str(), &info), 0) << c.name;
+      EXPECT_EQ(info.st_nlink, 1u) << c.name;
+    } else {
+      ASSERT_FALSE(status.ok()) << c.name;
+      EXPECT_EQ(status.error(), c.error) << c.name;
+    }
+    EXPECT_EQ(test_files::contents(temp / "target"), "keep") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(temp / "absent")) << c.name;
   }
-  EXPECT_EQ(test_files::contents(temp / "target"), "keep");
-  EXPECT_EQ(test_files::contents(temp / "plain"), "old");
+}
 
-  ASSERT_TRUE(write_file_bytes(temp / "fresh", "new", WriteMode::CreateNew).ok());
-  EXPECT_EQ(test_files::contents(temp / "fresh"), "new");
-  ASSERT_TRUE(write_file_bytes(temp / "plain", "new").ok());
-  EXPECT_EQ(test_files::contents(temp / "plain"), "new");
+TEST(WriteFileBytes, TruncateWritesThroughWhatIsThere) {
+  test_files::TempDir temp;
+  temp.write("target", "old text");
+  temp.symlink(temp / "target", "link");
+  ASSERT_TRUE(write_file_bytes(temp / "link", "new").ok());
+  EXPECT_EQ(test_files::contents(temp / "target"), "new");
 }
 
 }  // namespace

@@ -31,13 +31,9 @@ bool CacheTextOutput::write_out() {
     return false;
   }
   if (!file_) {
-    // A stale temporary file, or a link planted there, goes first, so that the one written
-    // is new and this process's own.
-    if (::unlink(temporary_->c_str()) != 0 && errno != ENOENT) {
-      write_error_ = os_error_text(errno);
-      return false;
-    }
-    Result<OutputFile> file = OutputFile::open(*temporary_, WriteMode::CreateNew);
+    // Other runs over the same tree may be saving their caches at this moment: each takes
+    // the temporary file in turn and keeps it until it has been renamed.
+    Result<OutputFile> file = OutputFile::open(*temporary_, WriteMode::Locked);
     if (!file.ok()) {
       write_error_ = file.error();
       return false;
@@ -58,19 +54,18 @@ Status write_cache_file(const std::string& cache_file,
   output.text.reserve(2 * kWritePieceBytes);
   Status made = make_text(output);
   if (!made.ok() && !output.write_error_) {
-    // Nothing of the text is worth keeping.
-    if (output.file_) {
-      output.file_.reset();
-      ::unlink(temporary.c_str());
-    }
+    // Nothing of the text is worth keeping. The name goes before the lock does: once the
+    // lock is free, the name may be another writer's.
+    if (output.file_) ::unlink(temporary.c_str());
     return made;
   }
   if (output.write_out()) {
-    Status closed = output.file_->close();
-    if (!closed.ok()) output.write_error_ = closed.error();
+    Status synced = output.file_->sync();
+    if (!synced.ok()) output.write_error_ = synced.error();
   }
   if (output.write_error_)
     return fail("could not write " + lossy_utf8(temporary) + ": " + *output.write_error_);
+  // Renamed while the lock is held: a writer waiting for it then finds the name gone.
   if (std::rename(temporary.c_str(), cache_file.c_str()) != 0)
     return fail("could not replace " + lossy_utf8(cache_file) + ": " + os_error_text(errno));
   return {};

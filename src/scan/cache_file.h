@@ -1,9 +1,10 @@
 #pragma once
 
 // The result cache's file on disk, apart from what it holds. It sits in a scanned tree,
-// where anything may have been put in its place or in its temporary file's, so it is read
-// only when it is a regular file of sane size and written only through a temporary file
-// created afresh. Whatever reads or writes the cache's text goes through these.
+// where anything may have been put in its place or in its temporary file's, and other runs
+// may save it at the same time, so it is read only when it is a regular file of sane size
+// and written only through a temporary file that no one else writes meanwhile. Whatever
+// reads or writes the cache's text goes through these.
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +28,7 @@ Result<std::string> read_cache_file(const std::string& cache_file);
 
 // Where the cache's text goes as it is made. The maker appends to `text` and calls `flush`
 // from time to time; a flush that finds a large piece waiting writes it to the temporary
-// file, which the first such write creates. So the whole text is never held at once, and a
+// file, which the first such write takes. So the whole text is never held at once, and a
 // maker that fails before the first write leaves the disk as it was. Default-constructed, it
 // writes nowhere and `text` keeps everything.
 class CacheTextOutput {
@@ -52,12 +53,14 @@ class CacheTextOutput {
 };
 
 // Replaces the cache file with the text that `make_text` makes, by a rename from the
-// temporary file, the cache file's name with ".tmp" appended. Whatever is at that name is
-// removed first and the temporary file is created exclusively, so no link planted there,
-// symbolic or hard, is written through. Fails with "could not write {}: {}" (the temporary
-// file) or "could not replace {}: {}" (the cache file); a failed rename leaves the temporary
-// file behind. When `make_text` fails, its error is returned as it is, the cache file is left
-// alone and a temporary file already begun is removed.
+// temporary file, the cache file's name with ".tmp" appended. Several runs may save the
+// same cache at once: each takes the temporary file in turn (WriteMode::Locked), writes it
+// and syncs it, and renames it before the next may take it, so the cache file is always
+// some run's whole text. No link planted at the temporary name, symbolic or hard, is written
+// through. Fails with "could not write {}: {}" (the temporary file) or "could not replace
+// {}: {}" (the cache file); a failed write or rename leaves the temporary file behind. When
+// `make_text` fails, its error is returned as it is, the cache file is left alone and a
+// temporary file already begun is removed.
 Status write_cache_file(const std::string& cache_file,
                         const std::function<Status(CacheTextOutput&)>& make_text);
 

@@ -1,11 +1,15 @@
 #include "scan/cache_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "temp_dir.h"
@@ -80,6 +84,91 @@ TEST(WriteCacheFile, TextMadeInPieces) {
       for (int i = 0; i < c.pieces; ++i) expected += piece;
       EXPECT_TRUE(test_files::contents(cache_file) == expected + "end") << c.name;
       EXPECT_FALSE(std::filesystem::exists(cache_file + ".tmp")) << c.name;
+    }
+  }
+}
+
+// Whether process `pid` is waiting for a lock on some file, as the kernel lists it.
+bool waits_for_a_lock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  const std::string waiter = " " + std::to_string(pid) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(waiter) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Another writer (a child process) holds the temporary file's lock when the save starts. The
+// save waits for it, and then writes its text into the temporary file only if that file is
+// still there under its name with no other: whatever the other writer did with it, the
+// cache file ends up holding the save's text, and no other file does.
+TEST(WriteCacheFile, WaitsForTheWriterHoldingTheTemporaryFile) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the wait in";
+  enum class Then { Renames, Removes, LeavesIt, LinksIt, ReplacesIt };
+  struct Case {
+    std::string name;  // what the other writer does before it lets go of the lock
+    Then then;
+  };
+  const Case cases[] = {
+      {"renames it over the cache file", Then::Renames},
+      {"removes it", Then::Removes},
+      {"leaves it as it is", Then::LeavesIt},
+      {"gives it a second name", Then::LinksIt},
+      {"renames another file over it", Then::ReplacesIt},
+  };
+  const std::string others_text(1000, 'o');
+  for (const Case& c : cases) {
+    test_files::TempDir temp;
+    const std::string cache_file = temp / ".vorkel-cache.json";
+    const std::string temporary = cache_file + ".tmp";
+    temp.write(".vorkel-cache.json", "old");
+    temp.write("another", others_text);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t saver = ::getpid();
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(2);
+      if (::write(fd, others_text.data(), others_text.size()) !=
+          static_cast<ssize_t>(others_text.size()))
+        _exit(2);
+      if (::write(ready[1], "x", 1) != 1) _exit(2);
+      // Bounded, so that a save that never waits fails the test instead of hanging it.
+      int polls = 0;
+      while (!waits_for_a_lock(saver)) {
+        if (++polls > 5000) _exit(3);
+        ::usleep(1000);
+      }
+      int done = 0;
+      switch (c.then) {
+        case Then::Renames: done = ::rename(temporary.c_str(), cache_file.c_str()); break;
+        case Then::Removes: done = ::unlink(temporary.c_str()); break;
+        case Then::LeavesIt: break;
+        case Then::LinksIt: done = ::link(temporary.c_str(), (temp / "linked").c_str()); break;
+        case Then::ReplacesIt:
+          done = ::rename((temp / "another").c_str(), temporary.c_str());
+          break;
+      }
+      _exit(done == 0 ? 0 : 2);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << c.name;
+    ::close(ready[0]);
+    Status status = write_cache_file(cache_file, "{}");
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(writer, &wait_status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(wait_status)) << c.name;
+    ASSERT_NE(WEXITSTATUS(wait_status), 3) << c.name << ": the save did not wait";
+    ASSERT_EQ(WEXITSTATUS(wait_status), 0) << c.name;
+    ASSERT_TRUE(status.ok()) << c.name << ": " << status.error();
+    EXPECT_EQ(test_files::contents(cache_file), "{}") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << c.name;
+    if (c.then == Then::LinksIt) {
+      EXPECT_EQ(test_files::contents(temp / "linked"), others_text) << c.name;
     }
   }
 }

@@ -419,44 +419,61 @@ TEST_F(ResultCacheTest, LateEncodingFailureLeavesTheCacheFileAlone) {
   }
 }
 
-// Whatever sits at the temporary file's name is replaced, never written through: the save
-// succeeds, the cache file holds the cache, and a linked file keeps its own text.
+// Nothing planted at the temporary file's name is written through. A stale file or a hard
+// link there gives way to the save, which succeeds; a symbolic link makes it fail and stays,
+// and the cache file is left alone. A linked file keeps its own text.
 TEST_F(ResultCacheTest, TemporaryFileLinkIsNotWrittenThrough) {
   using Plant = void (*)(const test_files::TempDir&, const std::string& temporary);
   struct Case {
     std::string name;
     Plant plant;
+    bool saved;  // else the save fails with ELOOP's text
   };
   const Case cases[] = {
-      {"nothing", [](const test_files::TempDir&, const std::string&) {}},
+      {"nothing", [](const test_files::TempDir&, const std::string&) {}, true},
       {"a stale temporary file",
        [](const test_files::TempDir& temp, const std::string&) {
          temp.write(".vorkel-cache.json.tmp", std::string(100, 'x'));
-       }},
-      {"a symbolic link",
-       [](const test_files::TempDir& temp, const std::string&) {
-         temp.symlink(temp / "target", ".vorkel-cache.json.tmp");
-       }},
+       },
+       true},
       {"a hard link",
        [](const test_files::TempDir& temp, const std::string& temporary) {
          ASSERT_EQ(::link((temp / "target").c_str(), temporary.c_str()), 0);
-       }},
+       },
+       true},
+      {"a symbolic link",
+       [](const test_files::TempDir& temp, const std::string&) {
+         temp.symlink(temp / "target", ".vorkel-cache.json.tmp");
+       },
+       false},
       {"a dangling symbolic link",
        [](const test_files::TempDir& temp, const std::string&) {
          temp.symlink(temp / "absent", ".vorkel-cache.json.tmp");
-       }},
+       },
+       false},
   };
   for (const Case& c : cases) {
     test_files::TempDir temp;
     temp.write("target", "keep");
+    temp.write(".vorkel-cache.json", "old");
     ResultCache cache = load_cache(temp.path());
     c.plant(temp, cache.cache_file + ".tmp");
     Status status = save_cache(cache);
-    EXPECT_TRUE(status.ok()) << c.name << ": " << status.error();
-    EXPECT_EQ(test_files::contents(cache.cache_file), "{\n  \"version\": 3,\n  \"files\": {}\n}")
-        << c.name;
+    if (c.saved) {
+      EXPECT_TRUE(status.ok()) << c.name << ": " << status.error();
+      EXPECT_EQ(test_files::contents(cache.cache_file),
+                "{\n  \"version\": 3,\n  \"files\": {}\n}")
+          << c.name;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(cache.cache_file + ".tmp"))) << c.name;
+    } else {
+      ASSERT_FALSE(status.ok()) << c.name;
+      EXPECT_EQ(status.error(), "could not write " + cache.cache_file +
+                                    ".tmp: Too many levels of symbolic links (os error 40)")
+          << c.name;
+      EXPECT_EQ(test_files::contents(cache.cache_file), "old") << c.name;
+      EXPECT_TRUE(fs::is_symlink(cache.cache_file + ".tmp")) << c.name;
+    }
     EXPECT_EQ(test_files::contents(temp / "target"), "keep") << c.name;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(cache.cache_file + ".tmp"))) << c.name;
     EXPECT_FALSE(fs::exists(temp / "absent")) << c.name;
   }
 }
