@@ -79,7 +79,14 @@ class Walker {
 
   Status visit(const std::string& path, bool is_root) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return read_error(path, errno);
+    if (::stat(path.c_str(), &info) != 0) {
+      int error = errno;
+      // Gone since its directory was listed (another run's temporary file, renamed away):
+      // as if listed a moment later. A dangling link is still there, and still an error.
+      if (!is_root && error == ENOENT && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
+        return {};
+      return read_error(path, error);
+    }
     if (S_ISREG(info.st_mode)) {
       if (file_extension(path) == "py" && is_selected(selector_, relative_path(path)))
         files_.push_back(path);

@@ -1,12 +1,16 @@
 #include "scan/file_discovery.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include "temp_dir.h"
 
@@ -148,6 +152,35 @@ TEST(FileDiscovery, ErrorsNameThePath) {
   files = discover_files(fifo_dir.path(), selector());
   ASSERT_FALSE(files.ok());
   EXPECT_EQ(files.error(), "could not read " + (fifo_dir / "pipe") + ": Not a directory (os error 20)");
+}
+
+// Files that another process removes while the walk runs (other runs' temporary files, say)
+// are passed over, as if they had been listed a moment later; the walk never fails on them.
+TEST(FileDiscovery, FilesRemovedDuringTheWalkArePassedOver) {
+  test_files::TempDir dir;
+  dir.write("kept.py");
+  constexpr int kChurned = 200;
+  auto churned = [&](int i) { return dir / ("churn-" + std::to_string(i) + ".tmp"); };
+  pid_t churner = fork();
+  ASSERT_GE(churner, 0);
+  if (churner == 0) {
+    // Bounded, in case the test process is gone.
+    for (int round = 0; round < 2000; ++round) {
+      for (int i = 0; i < kChurned; ++i) {
+        int fd = ::open(churned(i).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+      }
+      for (int i = 0; i < kChurned; ++i) ::unlink(churned(i).c_str());
+    }
+    _exit(0);
+  }
+  for (int walk = 0; walk < 300; ++walk) {
+    Result<Paths> files = discover_files(dir.path(), selector());
+    ASSERT_TRUE(files.ok()) << "walk " << walk << ": " << files.error();
+    EXPECT_EQ(*files, Paths{dir / "kept.py"});
+  }
+  ::kill(churner, SIGKILL);
+  ::waitpid(churner, nullptr, 0);
 }
 
 TEST(FileDiscovery, UnreadableDirectoryStopsTheWalk) {
