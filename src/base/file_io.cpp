@@ -1,7 +1,6 @@
 #include "base/file_io.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "base/file_io_internal.h"
+#include "base/file_lock.h"
 #include "base/os_error.h"
 #include "base/text.h"
 
@@ -82,6 +82,11 @@ Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size)
 // only a name replaced on purpose again and again exhausts this.
 constexpr int kLockAttempts = 100;
 
+// How long a writer waits for the lock. Another writer holds it only while it writes a file
+// out; a holder that never lets go (any user who can open the file can take the lock) costs
+// a failed write, not a run that never ends.
+constexpr std::chrono::seconds kLockPatience(10);
+
 // Opens `path` as WriteMode::Locked says and returns the descriptor.
 Result<int> open_locked(const std::string& path) {
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -90,10 +95,10 @@ Result<int> open_locked(const std::string& path) {
     if (!file.ok()) return std::move(file).take_error();
     const int fd = file->fd;
     const struct stat& opened = file->info;
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    if (int error = lock_exclusive(fd, kLockPatience); error != 0) {
+      ::close(fd);
+      return fail(os_error_text(error));
     }
-    if (locked != 0) return close_after_failure(fd);
     // While this writer waited, the one before it may have renamed the file away or removed
     // it, and another may have made a new one under the name: then start again there.
     struct stat named;
@@ -102,13 +107,14 @@ Result<int> open_locked(const std::string& path) {
       ::close(fd);
       continue;
     }
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    if (!same_file(named, opened)) {
       ::close(fd);
       continue;
     }
-    if (named.st_nlink != 1) {
-      // A link planted here: only this name goes, whatever file it shares stays as it is.
-      // The name is this writer's to change as long as it holds the lock.
+    // A link planted here, or a file left by another user, whose owner and mode the renamed
+    // file would keep: only this name goes, whatever file it shares stays as it is. The name
+    // is this writer's to change as long as it holds the lock.
+    if (named.st_nlink != 1 || named.st_uid != ::geteuid()) {
       if (::unlink(path.c_str()) != 0) return close_after_failure(fd);
       ::close(fd);
       continue;

@@ -65,8 +65,8 @@ TEST(ReadRegularTextFile, BoundHoldsForAFileLargerThanItsSize) {
   EXPECT_TRUE(read_regular_text_file(path, 1 << 20).ok());
 }
 
-// Locked writes only a regular file that has no other name, never through a symbolic link;
-// a stale file is cut to nothing first. Truncate writes into what is there.
+// Locked writes only a regular file of its own user that has no other name, never through a
+// symbolic link; a stale file is cut to nothing first. Truncate writes into what is there.
 TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
   struct Case {
     std::string name;
@@ -79,6 +79,15 @@ TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
       {"a stale file",
        [](const test_files::TempDir& temp, const std::string&) {
          temp.write("written", "stale and longer");
+       },
+       ""},
+      {"a stale file of another user, whose owner the file would keep",
+       [](const test_files::TempDir& temp, const std::string& path) {
+         temp.write("written", "stale");
+         // Only the superuser can give a file away; for anyone else this is a stale file.
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+         }
        },
        ""},
       {"a hard link",
@@ -125,6 +134,7 @@ TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
       struct stat info;
       ASSERT_EQ(::lstat(path.c_str(), &info), 0) << c.name;
       EXPECT_EQ(info.st_nlink, 1u) << c.name;
+      EXPECT_EQ(info.st_uid, ::geteuid()) << c.name;
     } else {
       ASSERT_FALSE(status.ok()) << c.name;
       EXPECT_EQ(status.error(), c.error) << c.name;

@@ -1,7 +1,6 @@
 #include "rewrite/locked_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "base/file_io.h"
+#include "base/file_lock.h"
 #include "base/os_error.h"
 
 namespace vorkel {
@@ -17,13 +17,6 @@ namespace {
 // Each retry follows a replacement by someone else, and a run of the tool replaces a file at
 // most once: more tries than anyone runs at once on one file.
 constexpr int kTries = 16;
-
-int lock_exclusive(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -38,8 +31,7 @@ Result<LockedFile> LockedFile::open_and_read(const std::string& path) {
     // The run that held the lock may have renamed a new file over the path; that one holds
     // the text now.
     struct stat named;
-    if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
-        named.st_ino != opened.st_ino) {
+    if (::stat(path.c_str(), &named) != 0 || !same_file(named, opened)) {
       continue;
     }
     Result<std::string> text = read_open_text_file(file.fd_, static_cast<size_t>(opened.st_size));

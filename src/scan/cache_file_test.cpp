@@ -89,12 +89,15 @@ TEST(WriteCacheFile, TextMadeInPieces) {
 }
 
 // Whether process `pid` is waiting for a lock on some file, as the kernel lists it.
-bool waits_for_a_lock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  const std::string waiter = " " + std::to_string(pid) + " ";
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find("-> FLOCK") != std::string::npos && line.find(waiter) != std::string::npos)
-      return true;
+// Whether the process `pid` has `path` open: a save opens the temporary file before it
+// asks for its lock, so a saver that has it open while another writer holds the lock is
+// waiting for that lock.
+bool has_open(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == path) return true;
   }
   return false;
 }
@@ -104,7 +107,7 @@ bool waits_for_a_lock(pid_t pid) {
 // still there under its name with no other: whatever the other writer did with it, the
 // cache file ends up holding the save's text, and no other file does.
 TEST(WriteCacheFile, WaitsForTheWriterHoldingTheTemporaryFile) {
-  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the wait in";
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc to see the wait in";
   enum class Then { Renames, Removes, LeavesIt, LinksIt, ReplacesIt };
   struct Case {
     std::string name;  // what the other writer does before it lets go of the lock
@@ -138,7 +141,7 @@ TEST(WriteCacheFile, WaitsForTheWriterHoldingTheTemporaryFile) {
       if (::write(ready[1], "x", 1) != 1) _exit(2);
       // Bounded, so that a save that never waits fails the test instead of hanging it.
       int polls = 0;
-      while (!waits_for_a_lock(saver)) {
+      while (!has_open(saver, temporary)) {
         if (++polls > 5000) _exit(3);
         ::usleep(1000);
       }
