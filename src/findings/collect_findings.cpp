@@ -80,6 +80,136 @@ class TextPlaces {
   size_t next_ = 0;
 };
 
+// One walk of a tree that serves several rules: which rules each node is offered to, and the
+// findings they make there.
+class RulesWalk {
+ public:
+  RulesWalk(std::string_view path, std::string_view source, std::span<const WalkRule> rules,
+            const std::vector<std::string_view>& lines, const TSLanguage* language)
+      : path_(path),
+        source_(source),
+        rules_(rules),
+        lines_(lines),
+        by_kind_(language, rules),
+        pattern_kinds_only_(by_kind_.any_kind().empty()),
+        holds_here_(rules.size(), true),
+        stopped_(rules.size(), false),
+        running_(rules.size()) {
+    // When every rule knows a text its matches hold, a node holding none of the texts of the
+    // rules still running can match no rule, and nothing below it can either.
+    if (pattern_kinds_only_ &&
+        std::all_of(rules.begin(), rules.end(),
+                    [](const WalkRule& rule) { return !rule.holds.empty(); })) {
+      for (const WalkRule& rule : rules) places_.emplace_back(source, rule.holds);
+    }
+  }
+
+  // The node itself, then its named descendants in pre-order.
+  Status run(TSNode node) {
+    NamedDescendants walk(node);
+    for (std::optional<TSNode> at = node; at && running_ > 0; at = walk.next()) {
+      TSNode current = *at;
+      if (!places_.empty() && !note_rules_holding(current)) {
+        walk.skip_children();
+        continue;
+      }
+      if (pattern_kinds_only_ && !may_hold_pattern_kinds(current, source_)) walk.skip_children();
+      const std::vector<size_t>* of_kind = by_kind_.of_kind(ts_node_symbol(current));
+      if (!of_kind && pattern_kinds_only_) continue;
+      NodeFacts facts;
+      if (of_kind) {
+        for (size_t r : *of_kind) offer(r, current, facts);
+      }
+      for (size_t r : by_kind_.any_kind()) offer(r, current, facts);
+    }
+    if (failure_) return fail(std::move(*failure_));
+    return {};
+  }
+
+ private:
+  // What the findings at one node share, taken once for all rules that match there.
+  struct NodeFacts {
+    std::optional<TSPoint> start;
+    std::optional<std::string_view> text;
+  };
+
+  // Notes for each running rule whether the node holds its text; false when it holds none.
+  bool note_rules_holding(TSNode node) {
+    uint32_t start_byte = ts_node_start_byte(node);
+    uint32_t end_byte = ts_node_end_byte(node);
+    bool any = false;
+    for (size_t r = 0; r < rules_.size(); ++r) {
+      holds_here_[r] = !stopped_[r] && places_[r].within(start_byte, end_byte);
+      any = any || holds_here_[r];
+    }
+    return any;
+  }
+
+  // Rule r's finding at the node, when it matches there and no comment silences it.
+  void offer(size_t r, TSNode node, NodeFacts& facts) {
+    if (stopped_[r] || !holds_here_[r]) return;
+    const WalkRule& rule = rules_[r];
+    std::optional<StringMap> captures = rule.match(node);
+    if (!captures) return;
+    if (!facts.start) facts.start = ts_node_start_point(node);
+    if (rule.info->id && node_is_suppressed(lines_, facts.start->row, *rule.info->id)) return;
+    uint32_t start_byte = ts_node_start_byte(node);
+    uint32_t end_byte = ts_node_end_byte(node);
+    if (!path_text_) {
+      path_text_ = lossy_utf8(path_);
+      source_valid_ = is_valid_utf8(source_);
+    }
+    if (!facts.text) {
+      std::string_view taken = node_text(node, source_).value_or(std::string_view{});
+      if (std::optional<Utf8Error> error =
+              range_utf8_error(source_, source_valid_, taken, start_byte, end_byte)) {
+        fail_from(r, "invalid UTF-8 in " + *path_text_ + ": " + describe_utf8_error(*error));
+        return;
+      }
+      facts.text = first_line(taken);
+    }
+    Finding finding;
+    finding.path = *path_text_;
+    finding.line = uint64_t{facts.start->row} + 1;
+    finding.column = uint64_t{facts.start->column} + 1;
+    finding.text = *facts.text;
+    finding.rule_id = rule.info->id;
+    finding.message = rule.info->message;
+    finding.severity = rule.info->severity;
+    finding.start_byte = start_byte;
+    finding.end_byte = end_byte;
+    finding.captures = std::move(*captures);
+    rule.findings->push_back(std::move(finding));
+  }
+
+  // A rule stops at its own failure, and the rules after the first failed one stop with it:
+  // their failures and findings no longer count.
+  void fail_from(size_t first, std::string message) {
+    failure_ = std::move(message);
+    for (size_t r = first; r < rules_.size(); ++r) {
+      if (!stopped_[r]) {
+        stopped_[r] = true;
+        --running_;
+      }
+    }
+  }
+
+  std::string_view path_;
+  std::string_view source_;
+  std::span<const WalkRule> rules_;
+  const std::vector<std::string_view>& lines_;
+  RulesByKind by_kind_;
+  const bool pattern_kinds_only_;
+  std::vector<TextPlaces> places_;
+  std::vector<bool> holds_here_;
+  std::vector<bool> stopped_;
+  size_t running_;
+  std::optional<std::string> failure_;
+  // Made on the first finding, then shared.
+  std::optional<std::string> path_text_;
+  bool source_valid_ = false;
+};
+
 }  // namespace
 
 std::string_view first_line(std::string_view text) {
@@ -102,104 +232,7 @@ Status collect_rules_findings(TSNode node, std::string_view path, std::string_vi
                               std::span<const WalkRule> rules,
                               const std::vector<std::string_view>& lines) {
   if (rules.empty()) return {};
-  RulesByKind by_kind(ts_tree_language(node.tree), rules);
-  const bool pattern_kinds_only = by_kind.any_kind().empty();
-  // When every rule knows a text its matches hold, a node holding none of the texts of the
-  // rules still running can match no rule, and nothing below it can either.
-  std::vector<TextPlaces> places;
-  if (pattern_kinds_only && std::all_of(rules.begin(), rules.end(),
-                                        [](const WalkRule& rule) { return !rule.holds.empty(); })) {
-    for (const WalkRule& rule : rules) places.emplace_back(source, rule.holds);
-  }
-  std::vector<bool> holds_here(rules.size(), true);
-
-  // A rule stops at its own failure, and the rules after the first failed one stop with
-  // it: their failures and findings no longer count.
-  std::vector<bool> stopped(rules.size(), false);
-  size_t running = rules.size();
-  std::optional<size_t> failed_rule;
-  std::string failure;
-  auto stop_from = [&](size_t first) {
-    for (size_t r = first; r < rules.size(); ++r) {
-      if (!stopped[r]) {
-        stopped[r] = true;
-        --running;
-      }
-    }
-  };
-
-  // Made on the first finding, then shared.
-  std::optional<std::string> path_text;
-  bool source_valid = false;
-
-  // The node itself, then its named descendants in pre-order.
-  NamedDescendants walk(node);
-  for (std::optional<TSNode> at = node; at && running > 0; at = walk.next()) {
-    TSNode current = *at;
-    if (!places.empty()) {
-      uint32_t start_byte = ts_node_start_byte(current);
-      uint32_t end_byte = ts_node_end_byte(current);
-      bool any = false;
-      for (size_t r = 0; r < rules.size(); ++r) {
-        holds_here[r] = !stopped[r] && places[r].within(start_byte, end_byte);
-        any = any || holds_here[r];
-      }
-      if (!any) {
-        walk.skip_children();
-        continue;
-      }
-    }
-    if (pattern_kinds_only && !may_hold_pattern_kinds(current, source)) walk.skip_children();
-    const std::vector<size_t>* of_kind = by_kind.of_kind(ts_node_symbol(current));
-    if (!of_kind && pattern_kinds_only) continue;
-
-    // What the findings at this node share, taken once for all rules that match here.
-    std::optional<TSPoint> start;
-    std::optional<std::string_view> text;
-    auto offer = [&](size_t r) {
-      if (stopped[r] || !holds_here[r]) return;
-      const WalkRule& rule = rules[r];
-      std::optional<StringMap> captures = rule.match(current);
-      if (!captures) return;
-      if (!start) start = ts_node_start_point(current);
-      if (rule.info->id && node_is_suppressed(lines, start->row, *rule.info->id)) return;
-      uint32_t start_byte = ts_node_start_byte(current);
-      uint32_t end_byte = ts_node_end_byte(current);
-      if (!path_text) {
-        path_text = lossy_utf8(path);
-        source_valid = is_valid_utf8(source);
-      }
-      if (!text) {
-        std::string_view taken = node_text(current, source).value_or(std::string_view{});
-        if (std::optional<Utf8Error> error =
-                range_utf8_error(source, source_valid, taken, start_byte, end_byte)) {
-          failed_rule = r;
-          failure = "invalid UTF-8 in " + *path_text + ": " + describe_utf8_error(*error);
-          stop_from(r);
-          return;
-        }
-        text = first_line(taken);
-      }
-      Finding finding;
-      finding.path = *path_text;
-      finding.line = uint64_t{start->row} + 1;
-      finding.column = uint64_t{start->column} + 1;
-      finding.text = *text;
-      finding.rule_id = rule.info->id;
-      finding.message = rule.info->message;
-      finding.severity = rule.info->severity;
-      finding.start_byte = start_byte;
-      finding.end_byte = end_byte;
-      finding.captures = std::move(*captures);
-      rule.findings->push_back(std::move(finding));
-    };
-    if (of_kind) {
-      for (size_t r : *of_kind) offer(r);
-    }
-    for (size_t r : by_kind.any_kind()) offer(r);
-  }
-  if (failed_rule) return fail(std::move(failure));
-  return {};
+  return RulesWalk(path, source, rules, lines, ts_tree_language(node.tree)).run(node);
 }
 
 }  // namespace vorkel

@@ -99,15 +99,16 @@ Result<std::vector<std::vector<Finding>>> match_file_queries(PythonParser& parse
   const bool resolves = file_needs_scopes(tree->root(), source, scope_needs);
   ScopeTable scopes = resolves ? build_scopes(tree->root(), source) : ScopeTable();
   CalleeMemo callees;
-  // Reserved, so that each WalkRule's matcher keeps pointing at its QueryMatcher.
+  // Every matcher in place before a WalkRule refers to one.
   std::vector<QueryMatcher> matchers;
-  matchers.reserve(walked.size());
+  for (size_t i : walked)
+    matchers.push_back(QueryMatcher{queries[i].query, source, &scopes, &callees});
   std::vector<WalkRule> walk_rules;
   walk_rules.reserve(walked.size());
-  for (size_t i : walked) {
+  for (size_t k = 0; k < walked.size(); ++k) {
+    const size_t i = walked[k];
     const Query& query = *queries[i].query;
-    matchers.push_back(QueryMatcher{&query, source, &scopes, &callees});
-    walk_rules.push_back(WalkRule{matchers.back(), pattern_node_kinds(query.anchor.kind),
+    walk_rules.push_back(WalkRule{matchers[k], pattern_node_kinds(query.anchor.kind),
                                   /*any_kind=*/false, queries[i].info, &per_query[i],
                                   matched_node_text(query.anchor, resolves).value_or("")});
   }

@@ -36,45 +36,38 @@ std::vector<Result<CheckFileResult>> parallel_check_files(WorkerPool& pool,
                               });
 }
 
-// Takes the outcomes in file order: the first error ends the merge; each rule's fresh
-// findings are stored under its results key and its cached ones confirmed, so the prune
-// keeps both (when there is a cache); each file's findings are put in place order and
-// appended, and its hash goes into `scanned`, when given. Each outcome is dropped as soon as
-// it is merged, so the outcomes and the total are not both held whole.
+// merge_in_file_order without a cut: each rule's fresh findings are stored under its results
+// key and its cached ones confirmed, so the prune keeps both (when there is a cache); each
+// file's findings are put in place order and appended, and its hash goes into `scanned`,
+// when given.
 Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileResult>> outcomes,
                                                   ResultCache* cache,
                                                   const std::vector<std::string>& results_keys,
                                                   ScannedHashes* scanned) {
-  // Reserved whole, so that the total is never copied while it grows: the most the merge
-  // can gather, up to the first error.
-  size_t total_size = 0;
-  for (const Result<CheckFileResult>& outcome : outcomes) {
-    if (!outcome.ok()) break;
-    for (const RuleResults& record : outcome->results) total_size += record.findings.size();
-  }
-  std::vector<Finding> total;
-  total.reserve(total_size);
   std::vector<Finding> file_findings;
-  for (Result<CheckFileResult>& outcome : outcomes) {
-    if (!outcome.ok()) return std::move(outcome).take_error();
-    CheckFileResult& file = *outcome;
-    file_findings.clear();
-    for (RuleResults& record : file.results) {
-      if (cache && record.fresh) {
-        store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
-                      record.findings);
-      } else if (cache) {
-        confirm_results(*cache, file.file_key, results_keys[record.rule_index]);
-      }
-      append_findings(file_findings, record.findings);
-    }
-    // Stable, so the findings of several rules at one place stay in rule order.
-    sort_findings(file_findings);
-    record_scanned_file(scanned, file.path, file_findings, file.hash);
-    append_findings(total, file_findings);
-    outcome = CheckFileResult();
-  }
-  return total;
+  return merge_in_file_order(
+      std::move(outcomes), std::nullopt,
+      [](const CheckFileResult& file) {
+        size_t count = 0;
+        for (const RuleResults& record : file.results) count += record.findings.size();
+        return count;
+      },
+      [&](CheckFileResult& file, std::vector<Finding>& total) {
+        file_findings.clear();
+        for (RuleResults& record : file.results) {
+          if (cache && record.fresh) {
+            store_results(*cache, file.file_key, file.hash, results_keys[record.rule_index],
+                          record.findings);
+          } else if (cache) {
+            confirm_results(*cache, file.file_key, results_keys[record.rule_index]);
+          }
+          append_findings(file_findings, record.findings);
+        }
+        // Stable, so the findings of several rules at one place stay in rule order.
+        sort_findings(file_findings);
+        record_scanned_file(scanned, file.path, file_findings, file.hash);
+        append_findings(total, file_findings);
+      });
 }
 
 }  // namespace

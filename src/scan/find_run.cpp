@@ -27,40 +27,23 @@ std::vector<Result<FindFileResult>> parallel_find_files(WorkerPool& pool,
                               });
 }
 
-// Takes the outcomes in file order: the first error ends the merge; each file's findings are
-// stored under the results key (when there are a cache and a key), which confirms them for
-// the prune, and appended; reaching `max_matches` cuts the total and stops, so later
-// outcomes are never looked at. Each merged file's hash goes into `scanned`, when given.
-// Each outcome is dropped as soon as it is merged, so the outcomes and the total are not
-// both held whole.
+// merge_in_file_order: each file's findings are stored under the results key (when there are
+// a cache and a key), which confirms them for the prune, and appended; its hash goes into
+// `scanned`, when given.
 Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResult>> outcomes,
                                                  ResultCache* cache,
                                                  const std::string* results_key,
                                                  std::optional<uint64_t> max_matches,
                                                  ScannedHashes* scanned) {
-  // Reserved whole, so that the total is never copied while it grows: the most the merge
-  // can gather, up to the first error.
-  uint64_t total_size = 0;
-  for (const Result<FindFileResult>& outcome : outcomes) {
-    if (!outcome.ok()) break;
-    total_size += outcome->findings.size();
-  }
-  std::vector<Finding> total;
-  total.reserve(static_cast<size_t>(max_matches ? std::min(total_size, *max_matches) : total_size));
-  for (Result<FindFileResult>& outcome : outcomes) {
-    if (!outcome.ok()) return std::move(outcome).take_error();
-    FindFileResult& file = *outcome;
-    if (cache && results_key)
-      store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
-    record_scanned_file(scanned, file.path, file.findings, file.hash);
-    append_findings(total, file.findings);
-    outcome = FindFileResult();
-    if (max_matches && total.size() >= *max_matches) {
-      total.resize(*max_matches);
-      break;
-    }
-  }
-  return total;
+  return merge_in_file_order(
+      std::move(outcomes), max_matches,
+      [](const FindFileResult& file) { return file.findings.size(); },
+      [&](FindFileResult& file, std::vector<Finding>& total) {
+        if (cache && results_key)
+          store_results(*cache, file.file_key, file.hash, *results_key, file.findings);
+        record_scanned_file(scanned, file.path, file.findings, file.hash);
+        append_findings(total, file.findings);
+      });
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // findings and saving the cache.
 
 #include <new>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,6 +75,36 @@ auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& file
 // findings, since only files with findings can be rewritten.
 void record_scanned_file(ScannedHashes* scanned, const std::string& path,
                          std::vector<Finding>& findings, const std::string& hash);
+
+// The merge that both runs end with, on the main thread: takes the per-file outcomes in file
+// order, and the first error ends it with that error. `merge_file(result, total)` moves one
+// file's findings to the end of the total; with `most`, reaching that many cuts the total
+// there, and later outcomes are never looked at. Each outcome is dropped as soon as it is
+// merged, so the outcomes and the total are not both held whole. `count(result)` gives a
+// file's number of findings, for the total to be reserved whole, so that it is never copied
+// while it grows.
+template <typename FileResult, typename Count, typename MergeFile>
+Result<std::vector<Finding>> merge_in_file_order(std::vector<Result<FileResult>> outcomes,
+                                                 std::optional<uint64_t> most, Count count,
+                                                 MergeFile merge_file) {
+  uint64_t total_size = 0;
+  for (const Result<FileResult>& outcome : outcomes) {
+    if (!outcome.ok()) break;
+    total_size += count(*outcome);
+  }
+  std::vector<Finding> total;
+  total.reserve(static_cast<size_t>(most ? std::min(total_size, *most) : total_size));
+  for (Result<FileResult>& outcome : outcomes) {
+    if (!outcome.ok()) return std::move(outcome).take_error();
+    merge_file(*outcome, total);
+    outcome = FileResult();
+    if (most && total.size() >= *most) {
+      total.resize(*most);
+      break;
+    }
+  }
+  return total;
+}
 
 // Moves every finding of `from` to the end of `to`.
 void append_findings(std::vector<Finding>& to, std::vector<Finding>& from);
