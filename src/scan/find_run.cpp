@@ -1,6 +1,5 @@
 #include "scan/find_run.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
