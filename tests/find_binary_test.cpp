@@ -204,6 +204,32 @@ TEST(FindBinary, Errors) {
   }
 }
 
+// Word boundaries follow the Unicode word characters however many of them stand in a row; a
+// pattern whose boundaries cannot be searched that way is refused as too large.
+TEST(FindBinary, WordBoundaryValues) {
+  std::string ten_runs;
+  for (int k = 0; k < 10; ++k) ten_runs += R"((?:\b{1000}))";
+  const std::string found = "./a.py:1:1: x()\n./a.py:3:1: b.x()\n";
+  const std::string too_copied = R"(\b(?:x?\b){15})";
+  const BinaryCase cases[] = {
+      {"one boundary", {"find", ".", R"(call:regex:\bx)"}, found, "", 0},
+      {"a thousand boundaries", {"find", ".", R"(call:regex:\b{1000}x)"}, found, "", 0},
+      {"ten runs of a thousand",
+       {"find", ".", "call:regex:$p", "--var", "p=" + ten_runs + "x"}, found, "", 0},
+      {"boundaries that never hold", {"find", ".", R"(call:regex:\b\Bx)"}, "", "", 0},
+      {"too many boundaries between two characters",
+       {"find", ".", "call:regex:$p", "--var", "p=" + too_copied},
+       "",
+       "error: invalid regex `" + too_copied +
+           "`: Compiled regex exceeds size limit of 10485760 bytes.\n",
+       2},
+  };
+  for (BinaryCase c : cases) {
+    c.files = {{"a.py", "x()\nax()\nb.x()\n\u00e9x()\n"}};
+    testing::expect_binary_case(c);
+  }
+}
+
 // A worker count that cannot be had is an error line like any other, not a crash.
 TEST(FindBinary, WorkerCountBeyondWhatTheSystemCanGive) {
   testing::expect_binary_case({"largest count",

@@ -18,7 +18,8 @@ std::vector<std::string> sample_texts() {
   return texts;
 }
 
-// One value test per text, for a pattern without word boundaries and for one with them.
+// One value test per text, for a pattern without word boundaries, for one with them, and for
+// one with a long run of them, which must cost no more.
 void BM_RegexSearch(benchmark::State& state, const char* pattern) {
   Result<Regex> regex = compile_regex(pattern);
   std::vector<std::string> texts = sample_texts();
@@ -28,6 +29,7 @@ void BM_RegexSearch(benchmark::State& state, const char* pattern) {
 }
 BENCHMARK_CAPTURE(BM_RegexSearch, plain, R"(^get_|\.get\w*\d$)");
 BENCHMARK_CAPTURE(BM_RegexSearch, word_boundary, R"(\bget\w*\b)");
+BENCHMARK_CAPTURE(BM_RegexSearch, repeated_word_boundary, R"(\b{1000}get\w*\b{1000})");
 
 }  // namespace
 }  // namespace vorkel

@@ -26,6 +26,8 @@ constexpr int64_t kMaxMem = static_cast<int64_t>(kRegexSizeLimit) * 3 / 2;
 // The rewrite for marked text makes a program a few times larger than the pattern's own,
 // which alone is held to the size limit.
 constexpr int64_t kMarkedMaxMem = kMaxMem * 8;
+// The most marker copies per gap: the marked text, and the time to search it, grow with them.
+constexpr size_t kMaxMarkerCopies = 16;
 
 size_t count_chars(std::string_view text) {
   size_t count = 0;
@@ -111,13 +113,6 @@ std::string error_description(const RE2& regex) {
   return text;
 }
 
-RE2::Options engine_options() {
-  RE2::Options options;
-  options.set_log_errors(false);
-  options.set_max_mem(kMaxMem);
-  return options;
-}
-
 std::string size_limit_error() {
   return "Compiled regex exceeds size limit of " + std::to_string(kRegexSizeLimit) + " bytes.";
 }
@@ -136,6 +131,13 @@ bool exceeds_walk_budget(const std::string& pattern, const RE2::Options& options
 }
 
 }  // namespace
+
+RE2::Options regex_engine_options() {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(kMaxMem);
+  return options;
+}
 
 std::string regex_parse_error(std::string_view pattern, size_t begin, size_t end,
                               std::string_view description) {
@@ -159,7 +161,7 @@ Result<Regex> compile_regex(std::string_view pattern) {
     const RegexSyntaxError& e = *translation.error;
     return fail(regex_parse_error(pattern, e.begin, e.end, e.description));
   }
-  RE2::Options options = engine_options();
+  RE2::Options options = regex_engine_options();
   if (exceeds_walk_budget(translation.pattern, options)) return fail(size_limit_error());
   auto regex = std::make_shared<const CompiledRegex>(translation.pattern, options, 0);
   const RE2& program = regex->program;
@@ -170,16 +172,17 @@ Result<Regex> compile_regex(std::string_view pattern) {
   }
   if (!has_word_boundary(translation.pattern)) return Regex(std::move(regex));
   // \C, a single byte, could split a character of the marked text: such a pattern keeps
-  // RE2's own ASCII word boundaries.
+  // RE2's own ASCII word boundaries, as its meaning asks for bytes.
   std::optional<MarkedPattern> marked = mark_pattern(translation.pattern);
   if (!marked) return Regex(std::move(regex));
-  // The rewrite is several times the pattern's size; one too large for RE2 keeps RE2's
-  // boundaries too, rather than failing a pattern that compiles.
+  // Any other pattern is searched over marked text or not at all, so that its boundaries do
+  // not change meaning with its size: a rewrite too large to search is refused as too large.
+  if (marked->marker_copies > kMaxMarkerCopies) return fail(size_limit_error());
   options.set_max_mem(kMarkedMaxMem);
-  if (exceeds_walk_budget(marked->pattern, options)) return Regex(std::move(regex));
+  if (exceeds_walk_budget(marked->pattern, options)) return fail(size_limit_error());
   auto marked_regex =
       std::make_shared<const CompiledRegex>(marked->pattern, options, marked->marker_copies);
-  if (!marked_regex->program.ok()) return Regex(std::move(regex));
+  if (!marked_regex->program.ok()) return fail(size_limit_error());
   return Regex(std::move(marked_regex));
 }
 

@@ -37,22 +37,37 @@ constexpr std::string_view kAllMarkers = "[\\x0E-\\x1F]";
 // Class items for the reserved characters, to keep them out of a negated class.
 constexpr std::string_view kReservedItems = "\\x01\\x0E-\\x1F";
 
-// The class of markers whose index passes `holds`.
+// A set of markers, bit `index` for the marker of that index.
+using MarkerSet = uint32_t;
+constexpr MarkerSet kEveryMarker = (MarkerSet{1} << kMarkers) - 1;
+
+// What matches no character at all.
+constexpr std::string_view kNothing = "[^\\x00-\\x{10FFFF}]";
+
+// The markers whose index passes `holds`.
 template <typename Holds>
-std::string marker_class(Holds holds) {
+MarkerSet markers_where(Holds holds) {
+  MarkerSet out = 0;
+  for (int index = 0; index < kMarkers; ++index) {
+    if (holds(index / 9 == 1, index / 3 % 3, index % 3)) out |= MarkerSet{1} << index;
+  }
+  return out;
+}
+
+std::string marker_class(MarkerSet markers) {
+  if (markers == 0) return std::string(kNothing);
   std::string out = "[";
   for (int index = 0; index < kMarkers; ++index) {
-    if (holds(index / 9 == 1, index / 3 % 3, index % 3))
-      out += regex_code_point(kFirstMarker + index);
+    if (markers & (MarkerSet{1} << index)) out += regex_code_point(kFirstMarker + index);
   }
   return out + "]";
 }
 
-std::string assertion_class(RegexToken::Assertion assertion, bool multi_line) {
+MarkerSet assertion_markers(RegexToken::Assertion assertion, bool multi_line) {
   using A = RegexToken::Assertion;
   if (assertion == A::LineStart) assertion = multi_line ? A::LineStart : A::TextStart;
   if (assertion == A::LineEnd) assertion = multi_line ? A::LineEnd : A::TextEnd;
-  return marker_class([&](bool boundary, int start, int end) {
+  return markers_where([&](bool boundary, int start, int end) {
     switch (assertion) {
       case A::WordBoundary: return boundary;
       case A::NotWordBoundary: return !boundary;
@@ -80,6 +95,7 @@ struct Gaps {
   static Gaps nothing() { return {0, kNone, kNone, kNone}; }
   static Gaps character() { return {kNone, 0, 0, kNone}; }
   static Gaps assertion() { return {1, kNone, kNone, kNone}; }
+  static Gaps no_path() { return {kNone, kNone, kNone, kNone}; }
 };
 
 int64_t plus(int64_t a, int64_t b) { return a == Gaps::kNone || b == Gaps::kNone ? Gaps::kNone : a + b; }
@@ -110,23 +126,117 @@ Gaps repeat(const Gaps& a, int64_t min, int64_t max) {
   return out;
 }
 
+// A piece of an alternative being rewritten. A piece that consumes characters is kept as its
+// rewritten text; one that consumes none (an assertion, or a group or repetition of nothing
+// else) as the markers where it holds. The assertions met between two characters are all
+// tested at one gap, whose copies all carry the same marker: a run of them holds where each
+// holds, however it is grouped or repeated, and is written as one class that takes one copy.
+struct Piece {
+  enum class Kind : uint8_t { Consuming, Asserting, Flags };
+  Kind kind = Kind::Consuming;
+  std::string text;  // Consuming and Flags
+  Gaps gaps;         // Consuming
+  MarkerSet holds = kEveryMarker;  // Asserting
+  bool single = true;  // the text takes a repetition as a whole
+};
+
+// The run of asserting pieces `holds`, written out as one class.
+void add_run(MarkerSet holds, std::string& text, Gaps& gaps) {
+  if (holds == kEveryMarker) return;  // holds anywhere: tests nothing
+  text += marker_class(holds);
+  gaps = concat(gaps, holds == 0 ? Gaps::no_path() : Gaps::assertion());
+}
+
+// An alternative, from its pieces.
+Piece join_pieces(const std::vector<Piece>& pieces) {
+  Piece out;
+  out.gaps = Gaps::nothing();
+  std::optional<MarkerSet> run;
+  bool consumes = false;
+  for (const Piece& piece : pieces) {
+    switch (piece.kind) {
+      case Piece::Kind::Flags:
+        out.text += piece.text;
+        break;
+      case Piece::Kind::Asserting:
+        run = run.value_or(kEveryMarker) & piece.holds;
+        break;
+      case Piece::Kind::Consuming:
+        if (run) add_run(*run, out.text, out.gaps);
+        run.reset();
+        consumes = true;
+        out.text += piece.text;
+        out.gaps = concat(out.gaps, piece.gaps);
+        break;
+    }
+  }
+  if (!consumes) {
+    out.kind = Piece::Kind::Asserting;
+    out.holds = run.value_or(kEveryMarker);
+  }
+  if (run) add_run(*run, out.text, out.gaps);
+  return out;
+}
+
+// A group, or the whole pattern, from its alternatives.
+Piece join_alternatives(std::string_view open, const std::vector<Piece>& alternatives) {
+  Piece out;
+  out.kind = Piece::Kind::Asserting;
+  out.holds = 0;
+  for (const Piece& alternative : alternatives) {
+    if (alternative.kind != Piece::Kind::Asserting) out.kind = Piece::Kind::Consuming;
+    out.holds |= alternative.holds;
+  }
+  if (out.kind == Piece::Kind::Asserting) return out;
+  out.text = open;
+  out.gaps = alternatives.front().gaps;
+  for (size_t k = 0; k < alternatives.size(); ++k) {
+    if (k > 0) {
+      out.text += "|";
+      out.gaps = either(out.gaps, alternatives[k].gaps);
+    }
+    out.text += alternatives[k].text;
+  }
+  if (!open.empty()) out.text += ")";
+  return out;
+}
+
 // One group of the pattern being rewritten.
 struct Frame {
+  std::string open;  // as rewritten; empty for the whole pattern
   uint8_t flags = 0;
-  Gaps alternatives;  // the finished alternatives, joined
-  Gaps before = Gaps::nothing();
-  std::optional<Gaps> last;
+  std::vector<Piece> alternatives;  // the finished ones
+  std::vector<Piece> pieces;        // of the alternative being read
 
-  void add(const Gaps& item) {
-    if (last) before = concat(before, *last);
-    last = item;
-  }
   void finish_alternative() {
-    alternatives = either(alternatives, last ? concat(before, *last) : before);
-    before = Gaps::nothing();
-    last.reset();
+    alternatives.push_back(join_pieces(pieces));
+    pieces.clear();
+  }
+  Piece close() {
+    finish_alternative();
+    return join_alternatives(open, alternatives);
+  }
+  // The piece a repetition applies to: RE2 repeats what comes before a (?flags).
+  Piece* last() {
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+      if (it->kind != Piece::Kind::Flags) return &*it;
+    }
+    return nullptr;
   }
 };
+
+// A repetition of a piece that consumes nothing holds where the piece holds, since passing
+// it again at the same gap tests the same again, or anywhere when it may be passed no times.
+void apply_repeat(Piece& piece, const RegexToken& token) {
+  if (piece.kind == Piece::Kind::Asserting) {
+    if (token.min == 0) piece.holds = kEveryMarker;
+    return;
+  }
+  if (!piece.single) piece.text = "(?:" + piece.text + ")";
+  piece.text += token.text;
+  piece.single = true;
+  piece.gaps = repeat(piece.gaps, token.min, token.max);
+}
 
 class Rewriter {
  public:
@@ -134,62 +244,71 @@ class Rewriter {
     std::vector<Frame> frames(1);
     RegexTokenReader reader(pattern);
     RegexToken token;
-    std::string body;
     while (reader.next(token)) {
       Frame& frame = frames.back();
       switch (token.kind) {
         case RegexToken::Kind::AnyByte:
           return std::nullopt;
         case RegexToken::Kind::Literal:
-          body += atom(literal(token.code_point));
-          frame.add(Gaps::character());
+          frame.pieces.push_back(atom(literal(token.code_point)));
           break;
         case RegexToken::Kind::Class:
-          body += atom(set(token.text, frame.flags));
-          frame.add(Gaps::character());
+          frame.pieces.push_back(atom(set(token.text, frame.flags)));
           break;
-        case RegexToken::Kind::Assertion:
-          body += assertion_class(token.assertion, (frame.flags & kMultiLine) != 0);
-          frame.add(Gaps::assertion());
+        case RegexToken::Kind::Assertion: {
+          Piece piece;
+          piece.kind = Piece::Kind::Asserting;
+          piece.holds = assertion_markers(token.assertion, (frame.flags & kMultiLine) != 0);
+          frame.pieces.push_back(piece);
           break;
+        }
         case RegexToken::Kind::Repeat:
-          body += token.text;
-          if (frame.last) frame.last = repeat(*frame.last, token.min, token.max);
+          if (Piece* last = frame.last()) apply_repeat(*last, token);  // else RE2 refuses it
           break;
         case RegexToken::Kind::Bar:
-          body += token.text;
           frame.finish_alternative();
           break;
-        case RegexToken::Kind::Flags:
-          body += token.text;
+        case RegexToken::Kind::Flags: {
+          Piece piece;
+          piece.kind = Piece::Kind::Flags;
+          piece.text = token.text;
+          frame.pieces.push_back(piece);
           frame.flags = apply_flags(frame.flags, token);
           break;
+        }
         case RegexToken::Kind::Open: {
-          body += token.text;
           Frame inner;
+          inner.open = token.text;
           inner.flags = apply_flags(frame.flags, token);
-          frames.push_back(inner);
+          frames.push_back(std::move(inner));
           break;
         }
         case RegexToken::Kind::Close: {
           if (frames.size() == 1) break;  // RE2 refuses it
-          body += token.text;
-          frames.back().finish_alternative();
-          Gaps group = frames.back().alternatives;
+          Piece group = frames.back().close();
           frames.pop_back();
-          frames.back().add(group);
+          frames.back().pieces.push_back(std::move(group));
           break;
         }
       }
     }
-    frames.back().finish_alternative();
-    const Gaps& whole = frames.back().alternatives;
-    int64_t copies = std::max({int64_t{1}, plus(whole.empty, 1), plus(whole.first, 1), whole.inner,
-                               whole.last});
+    while (frames.size() > 1) {  // RE2 refuses these too
+      Piece group = frames.back().close();
+      frames.pop_back();
+      frames.back().pieces.push_back(std::move(group));
+    }
+    Piece whole = frames.back().close();
+    if (whole.kind == Piece::Kind::Asserting) {
+      whole.gaps = Gaps::nothing();
+      add_run(whole.holds, whole.text, whole.gaps);
+    }
+    const Gaps& gaps = whole.gaps;
+    int64_t copies =
+        std::max({int64_t{1}, plus(gaps.empty, 1), plus(gaps.first, 1), gaps.inner, gaps.last});
     MarkedPattern out;
     // A match starts at the start of the text or just after a marker, never inside the
     // escape of a reserved character.
-    out.pattern = "(?:\\A|" + std::string(kAllMarkers) + ")(?:" + body + ")";
+    out.pattern = "(?:\\A|" + std::string(kAllMarkers) + ")(?:" + whole.text + ")";
     out.marker_copies = static_cast<size_t>(copies);
     return out;
   }
@@ -202,19 +321,24 @@ class Rewriter {
     std::vector<int> reserved;
   };
 
-  static std::string atom(const Atom& a) {
+  // An atom first skips what is left of the markers before its character.
+  static Piece atom(const Atom& a) {
     std::vector<std::string> choices;
     if (!a.plain.empty()) choices.push_back(a.plain);
     if (!a.reserved.empty())
       choices.push_back(regex_code_point(kEscape) + escaped_indices(a.reserved));
     // A class that matches nothing keeps matching nothing.
-    if (choices.empty()) choices.push_back("[^\\x00-\\x{10FFFF}]");
-    std::string out = "(?:" + std::string(kAllMarkers) + "*(?:";
-    for (size_t k = 0; k < choices.size(); ++k) {
-      if (k > 0) out += "|";
-      out += choices[k];
+    if (choices.empty()) choices.push_back(std::string(kNothing));
+    Piece piece;
+    piece.gaps = Gaps::character();
+    piece.single = false;
+    piece.text = std::string(kAllMarkers) + "*";
+    if (choices.size() == 1) {
+      piece.text += choices.front();
+    } else {
+      piece.text += "(?:" + choices[0] + "|" + choices[1] + ")";
     }
-    return out + "))";
+    return piece;
   }
 
   // The two digits of any of `indices` (ascending), as `(?:0[3-7]|1[05])`, or of any

@@ -12,7 +12,9 @@
 //
 // A path between two consumed characters never needs to pass one assertion twice, so a gap
 // needs no more copies than the most assertions such a path can meet, plus the one that
-// starts an unanchored match in the middle of the text.
+// starts an unanchored match in the middle of the text. Assertions with nothing consumed
+// between them all test the same gap, so such a run, repeated or grouped as it may be, is
+// rewritten as one assertion: \b{1000} needs one copy, not a thousand.
 
 #include <cstddef>
 #include <optional>
@@ -26,6 +28,7 @@ bool has_word_boundary(std::string_view pattern);
 
 struct MarkedPattern {
   std::string pattern;  // for RE2, to search the marked text with
+  // Not capped here: the marked text grows with it, which is for the caller to judge.
   size_t marker_copies = 1;
 };
 

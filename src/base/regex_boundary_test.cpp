@@ -62,18 +62,45 @@ TEST(MarkPattern, SingleBytesAreNotRewritten) {
 }
 
 // A gap holds a copy for each assertion a path between two characters can meet, and one
-// for the start of an unanchored match.
+// for the start of an unanchored match; a run of assertions with nothing consumed between
+// them counts once.
 TEST(MarkPattern, MarkerCopies) {
   const std::pair<std::string_view, size_t> cases[] = {
       {R"(x\b)", 1},          {R"(\bx)", 2},           {R"(\bx\b)", 2},
-      {R"(x\b\By)", 2},       {R"((?:\b){3}x)", 4},    {R"((?:\bx){1000})", 2},
-      {R"((?:\b|^)+x)", 3},   {R"(x(?:\b\B)*y)", 2},   {R"(x(?:\b$)?)", 2},
-      {R"(a|\b\b\b)", 4},     {R"(x(?:\bx)*\b)", 1},   {R"(x(?:\b(?:y|\B))*z)", 2},
+      {R"(x\b\By)", 1},       {R"((?:\b){3}x)", 2},    {R"((?:\bx){1000})", 2},
+      {R"((?:\b|^)+x)", 2},   {R"(x(?:\b\B)*y)", 1},   {R"(x(?:\b$)?)", 1},
+      {R"(a|\b\b\b)", 2},     {R"(x(?:\bx)*\b)", 1},   {R"(x(?:\b(?:y|\B))*z)", 2},
+      {R"(\b{1000}x)", 2},    {R"(x\b{2,}(?:\B|\b)+)", 1},
+      // Only what may consume nothing stands between these assertions.
+      {R"(x(?:y?\b){3})", 3}, {R"(\b(?:x?\b){3})", 5},
   };
   for (const auto& [pattern, copies] : cases) {
     std::optional<MarkedPattern> marked = mark_pattern(pattern);
     ASSERT_TRUE(marked) << pattern;
     EXPECT_EQ(marked->marker_copies, copies) << pattern;
+  }
+}
+
+// A run of assertions is rewritten as the single assertion it amounts to.
+TEST(MarkPattern, RunsOfAssertionsAreOneAssertion) {
+  std::string ten_runs;
+  for (int k = 0; k < 10; ++k) ten_runs += R"((?:\b{1000}))";
+  const std::pair<std::string, std::string_view> cases[] = {
+      {R"(\b{1000}x)", R"(\bx)"},
+      {ten_runs + "x", R"(\bx)"},
+      {R"((?:\b|\b\b)+(?:(?:\b)){2,5}x)", R"(\bx)"},
+      {R"(\b(?:\B|$)x)", R"(\b$x)"},
+      {R"((?:\b|\B)x)", "x"},
+      {R"(\b?\B{0}(?:\b\B)*x)", "x"},
+      {R"((?P<n>\b)x(?:)y)", R"(\bxy)"},
+      {R"(x(?i)\b(?-i)\B*\by)", R"(x(?i)(?-i)\by)"},
+      {R"((?m:^)\b(?:$|\B)x)", R"((?m:^)\b$x)"},
+  };
+  for (const auto& [pattern, same] : cases) {
+    std::optional<MarkedPattern> marked = mark_pattern(pattern);
+    std::optional<MarkedPattern> expected = mark_pattern(same);
+    ASSERT_TRUE(marked && expected) << pattern;
+    EXPECT_EQ(marked->pattern, expected->pattern) << pattern;
   }
 }
 

@@ -27,6 +27,9 @@ struct Lead {
   char32_t code_point = 0;
   std::string_view text;  // the item's text; empty for a group, whose contents may vary
   uint8_t flags = 0;
+  // It may be a string of several literal characters, from which factoring can take a part
+  // and leave the alternative no smaller.
+  bool long_string = false;
 };
 
 enum class Likeness : uint8_t { Different, Same, Unknown };
@@ -45,10 +48,25 @@ Likeness compare(const Lead& a, const Lead& b) {
 // alternative of several nodes loses at least two nodes to it, so nested factoring pays for
 // itself; only the outermost runs add. A run of alternatives known to begin alike is one
 // run; where likeness is unknown, every pair of neighbours may be a run of its own.
+// The exception is a common start taken from a longer string, which leaves the string one
+// node: such nested factoring happens at most once fewer than there are alternatives in the
+// run that begin with a long string, so each of them but the first pays for one.
 constexpr uint64_t kFactoringNodes = 3;
 
-// One group being read. Literal characters count one node each, though RE2 joins runs of
-// them into one: a bound needs no more.
+// Whether RE2 keeps a literal character as one that joins its literal neighbours into one
+// string node. Case folding makes a character with other cases a class, except an ASCII
+// letter whose one other case is its ASCII pair; a character beyond ASCII is taken to have
+// other cases, which can only count too many nodes.
+bool joins_string(char32_t c, bool fold_case) {
+  if (!fold_case) return true;
+  if (c >= 0x80) return false;
+  char32_t lower = c | 0x20;
+  return lower != 'k' && lower != 's';  // K and S fold with the Kelvin and long s signs too
+}
+
+// One group being read. A run of literal characters in a concatenation is one node, as RE2
+// joins them into a string, as long as their case folding is the same; the last one stands
+// apart when a repetition follows, which applies to it alone.
 struct Frame {
   bool capture = false;
   uint8_t flags = 0;
@@ -62,12 +80,34 @@ struct Frame {
   uint64_t items = 0;
   uint64_t last_item = 0;
   Lead lead;
+  // The literal characters joined into the last item, and their case folding.
+  uint64_t string_length = 0;
+  bool string_folds = false;
 
   void add_item(uint64_t item_nodes, const Lead& item_lead) {
     branch_nodes += item_nodes;
     ++items;
     last_item = item_nodes;
+    string_length = 0;
     if (items == 1) lead = item_lead;
+  }
+
+  // Joins a literal character to the string that ends the alternative, if there is one.
+  bool extend_string(bool fold_case) {
+    if (string_length == 0 || string_folds != fold_case) return false;
+    ++string_length;
+    if (items == 1) lead.long_string = true;
+    return true;
+  }
+
+  // Before a repetition: the string's last character becomes an item of its own.
+  void split_string() {
+    if (string_length < 2) return;
+    --string_length;
+    if (items == 1) lead.long_string = string_length >= 2;
+    ++branch_nodes;
+    ++items;
+    last_item = 1;
   }
 
   void finish_alternative() {
@@ -85,9 +125,10 @@ struct Frame {
       same_run = 1;
       if (likeness == Likeness::Unknown) nodes += kFactoringNodes;
     }
+    if (likeness != Likeness::Different && lead.long_string) nodes += kFactoringNodes;
     previous_lead = lead;
     ++alternatives;
-    branch_nodes = items = last_item = 0;
+    branch_nodes = items = last_item = string_length = 0;
     lead = Lead{};
   }
 
@@ -106,9 +147,13 @@ RegexTreeBound bound_regex_tree(std::string_view pattern) {
   RegexToken token;
   auto close_group = [&] {
     uint64_t group = frames.back().close();
+    bool capture = frames.back().capture;
     frames.pop_back();
     Lead lead;
     lead.empty = false;
+    // RE2 joins the literal characters of a group that captures nothing into the strings
+    // around it.
+    lead.long_string = !capture;
     frames.back().add_item(group, lead);
   };
   while (reader.next(token)) {
@@ -118,17 +163,27 @@ RegexTreeBound bound_regex_tree(std::string_view pattern) {
       case RegexToken::Kind::Class:
       case RegexToken::Kind::AnyByte:
       case RegexToken::Kind::Assertion: {
+        bool literal = token.kind == RegexToken::Kind::Literal;
+        bool fold_case = (frame.flags & kFoldCase) != 0;
+        bool joins = literal && joins_string(token.code_point, fold_case);
+        if (joins && frame.extend_string(fold_case)) break;
         Lead lead;
         lead.empty = false;
-        lead.literal = token.kind == RegexToken::Kind::Literal && (frame.flags & kFoldCase) == 0;
+        lead.literal = literal && !fold_case;
         lead.code_point = token.code_point;
         lead.text = token.text;
         lead.flags = frame.flags;
         frame.add_item(1, lead);
+        if (joins) {
+          frame.string_length = 1;
+          frame.string_folds = fold_case;
+        }
         break;
       }
       case RegexToken::Kind::Repeat:
         if (frame.items == 0) break;  // RE2 refuses it
+        frame.split_string();
+        frame.string_length = 0;
         ++frame.branch_nodes;
         ++frame.last_item;
         if (frame.items == 1 && !frame.lead.text.empty()) {

@@ -29,6 +29,16 @@ TEST(RegexBudget, BoundMeetsTheEngineWhereItGivesUp) {
       {"captures", repeated("(.)", 499995), repeated("(.)", 499996)},
       {"stars", repeated(".*", 499995), repeated(".*", 499996)},
       {"empty groups", repeated("(?:)", 999983), repeated("(?:)", 999984)},
+      // RE2 joins neighbouring literal characters into one node, but for the last one before
+      // a repetition, and for a case-folded one with a case beyond ASCII.
+      {"strings", repeated("ab.", 499991), repeated("ab.", 499992)},
+      {"quoted strings", repeated(R"(a\Qbc\E.)", 499991), repeated(R"(a\Qbc\E.)", 499992)},
+      {"repeated string ends", repeated("abc*", 333329), repeated("abc*", 333330)},
+      {"folded strings", "(?i)" + repeated("ak", 499991), "(?i)" + repeated("ak", 499992)},
+      {"folded letters with a third case", "(?i)" + repeated("k", 999983),
+       "(?i)" + repeated("k", 999984)},
+      {"folded letters beyond ASCII", "(?i)" + repeated("\u00e9.", 499991),
+       "(?i)" + repeated("\u00e9.", 499992)},
   };
   for (const Case& c : cases) {
     EXPECT_LE(bound_regex_tree(c.fits).nodes, kRegexWalkBudget) << c.name;
@@ -63,6 +73,26 @@ TEST(RegexBudget, AlternativesThatBeginAlike) {
     different += item;
   }
   EXPECT_LE(bound_regex_tree(different + "x").nodes, kRegexWalkBudget);
+}
+
+std::string numbered_alternatives(const char* format, unsigned count) {
+  std::string out;
+  for (unsigned k = 0; k < count; ++k) {
+    char item[32];
+    std::snprintf(item, sizeof item, format, k);
+    if (k > 0) out += "|";
+    out += item;
+  }
+  return out;
+}
+
+// A string is one node, but factoring strings that begin alike nests up to eight levels deep,
+// each level adding nodes while the strings it shortens stay one node each. RE2 gives up on
+// 300000 alternatives of eight digits and a dot; it takes 200000 alternatives of eight digits,
+// which are within the bound too.
+TEST(RegexBudget, AlternativeStringsThatBeginAlike) {
+  EXPECT_GT(bound_regex_tree(numbered_alternatives("%08u.", 300000)).nodes, kRegexWalkBudget);
+  EXPECT_LE(bound_regex_tree(numbered_alternatives("%08u", 200000)).nodes, kRegexWalkBudget);
 }
 
 // RE2 walks the operand of a counted repetition while still parsing.

@@ -183,15 +183,9 @@ std::vector<std::string> random_boundary_patterns(const std::vector<std::string>
   return patterns;
 }
 
-// Over ASCII text the Unicode and the ASCII word characters agree, so the marked search must
-// find exactly what RE2's own \b finds, for every shape a pattern can take around its
-// assertions.
-TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
-  std::vector<std::string> patterns = random_boundary_patterns(
-      {"a", "1", "_", " ", R"(\n)", ".", R"(\w)", R"(\W)", R"(\d)", R"(\s)", "[a1]", "[^a]",
-       "[^a-]", "[]a]", "[^]a]", R"(\x17)", R"([\x00-\x1f])", R"(\pL)", R"(\PL)", R"(\p{Cc})",
-       "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})", R"(\Qa.\E)"},
-      160, 20240601);
+// Every text of up to four characters of a small ASCII alphabet, and a few that hold the
+// characters the marked text reserves for itself.
+std::vector<std::string> ascii_subjects() {
   std::vector<std::string> subjects = {""};
   const std::string alphabet = std::string("a1_ \n\x17");
   for (size_t begin = 0, length = 1; length <= 4; ++length) {
@@ -202,14 +196,25 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
   }
   for (std::string_view extra : {"\x01", "a\x01" "b", "\x01\x17_", "\x0e\x1f"})
     subjects.emplace_back(extra);
+  return subjects;
+}
 
+// RE2 on its own, with its ASCII word boundaries and no rewrite of any kind.
+RE2::Options plain_engine_options() {
   RE2::Options options;
   options.set_log_errors(false);
+  return options;
+}
+
+// Over ASCII text the Unicode and the ASCII word characters agree, so the marked search must
+// find exactly what RE2's own \b finds.
+void expect_engine_agrees_on_ascii_text(const std::vector<std::string>& patterns) {
+  std::vector<std::string> subjects = ascii_subjects();
   for (const std::string& pattern : patterns) {
     Result<Regex> regex = compile_regex(pattern);
     ASSERT_TRUE(regex.ok()) << pattern << "\n" << regex.error();
     ASSERT_NE((*regex)->marker_copies, 0u) << pattern;
-    RE2 engine(translate_regex(pattern).pattern, options);
+    RE2 engine(translate_regex(pattern).pattern, plain_engine_options());
     ASSERT_TRUE(engine.ok()) << pattern;
     for (const std::string& subject : subjects) {
       ASSERT_EQ(regex_search(**regex, subject), RE2::PartialMatch(subject, engine))
@@ -221,24 +226,19 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
 // Over other text, the marked search must find what RE2 finds in the same text with every
 // character replaced by an ASCII stand-in of its kind, for patterns of atoms that cannot tell
 // a character from its stand-in.
-TEST(Regex, WordBoundariesInOtherScriptsAgreeWithAsciiStandIns) {
-  std::vector<std::string> patterns = random_boundary_patterns(
-      {".", R"(\w)", R"(\W)", R"(\d)", R"(\D)", R"(\s)", R"(\S)", R"(\pL)", R"(\PL)",
-       R"([^\w])", R"(\p{Nd})"},
-      120, 7);
+void expect_engine_agrees_with_ascii_stand_ins(const std::vector<std::string>& patterns,
+                                               unsigned seed) {
   const std::pair<std::string_view, char> characters[] = {
       {"\u00e9", 'a'}, {"\u0663", '1'},      // a letter, a decimal digit
       {"\u0301", '_'}, {"\u203f", '_'},      // a mark, connector punctuation: word, no letter
       {"\U0001F600", '-'}, {"\u3000", ' '},  // no word character, white space
       {"a", 'a'}, {"-", '-'}, {"\n", '\n'},
   };
-  std::mt19937 random(11);
-  RE2::Options options;
-  options.set_log_errors(false);
+  std::mt19937 random(seed);
   for (const std::string& pattern : patterns) {
     Result<Regex> regex = compile_regex(pattern);
     ASSERT_TRUE(regex.ok()) << pattern << "\n" << regex.error();
-    RE2 engine(translate_regex(pattern).pattern, options);
+    RE2 engine(translate_regex(pattern).pattern, plain_engine_options());
     ASSERT_TRUE(engine.ok()) << pattern;
     for (int k = 0; k < 200; ++k) {
       std::string subject, stand_in;
@@ -253,25 +253,98 @@ TEST(Regex, WordBoundariesInOtherScriptsAgreeWithAsciiStandIns) {
   }
 }
 
-// Patterns the marked search cannot carry keep RE2's own ASCII word boundaries: \C takes
-// one byte, which could split a character of the marked text, and a rewrite several times
-// the size of a huge pattern can be too large for RE2.
-TEST(Regex, PatternsTheMarkedSearchCannotCarryKeepTheEngineBoundaries) {
+// For every shape a pattern can take around its assertions.
+TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
+  expect_engine_agrees_on_ascii_text(random_boundary_patterns(
+      {"a", "1", "_", " ", R"(\n)", ".", R"(\w)", R"(\W)", R"(\d)", R"(\s)", "[a1]", "[^a]",
+       "[^a-]", "[]a]", "[^]a]", R"(\x17)", R"([\x00-\x1f])", R"(\pL)", R"(\PL)", R"(\p{Cc})",
+       "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})", R"(\Qa.\E)"},
+      160, 20240601));
+}
+
+TEST(Regex, WordBoundariesInOtherScriptsAgreeWithAsciiStandIns) {
+  expect_engine_agrees_with_ascii_stand_ins(
+      random_boundary_patterns({".", R"(\w)", R"(\W)", R"(\d)", R"(\D)", R"(\s)", R"(\S)",
+                                R"(\pL)", R"(\PL)", R"([^\w])", R"(\p{Nd})"},
+                               120, 7),
+      11);
+}
+
+// Assertions with nothing consumed between them are searched as the one assertion they
+// amount to: that must mean what the assertions mean one by one, as RE2 reads them.
+TEST(Regex, RunsOfAssertionsKeepTheirMeaning) {
+  const std::vector<std::string> runs = {
+      R"(\b\b)", R"(\b\B)", R"(\B\b)", R"(\b{2})", R"(\B{3,})", R"(\b{0})", R"(\b{0,3})",
+      R"(\b*)", R"(\b+?)", R"((?:\b|\B))", R"((?:\b\B|\b))", R"((?:\b\B)?)", R"((?:\b\B)+)",
+      R"((?:\b|^)+)", R"((?:^\b|$\B){2})", R"((?m:^|\b))", R"((?m)(?:^|\b)$)", R"(\b(?m)$)",
+      R"((\b)(?P<n>\B|\A))", R"((?:)\b(?:))", R"(\b(?i)\b)", R"(\B(?:(?:\b)|(?:\B$)))",
+      R"(\z\b)", R"(\A\B)", R"((?:\b(?:\B|\b{2}))*\b)",
+  };
+  std::vector<std::string> patterns;
+  for (const std::string& run : runs) {
+    for (const char* shape :
+         {"%s", R"(\pL%s)", R"(%s\pL)", R"(\w%s\W)", R"((?:\pL|%s)\d)", R"(\pL(?:%s|\d))"}) {
+      std::string pattern = shape;
+      pattern.replace(pattern.find("%s"), 2, run);
+      patterns.push_back(pattern);
+    }
+  }
+  expect_engine_agrees_on_ascii_text(patterns);
+  expect_engine_agrees_with_ascii_stand_ins(patterns, 3);
+}
+
+// A run of repeated assertions costs no more than one: the marked text carries few copies and
+// the program is that of the single assertion.
+TEST(Regex, RepeatedAssertionsCostWhatOneDoes) {
+  std::string ten_runs;
+  for (int k = 0; k < 10; ++k) ten_runs += R"((?:\b{1000}))";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(\b{1000}x)", R"(\bx)"},
+      {ten_runs, R"(\b)"},
+      {ten_runs + "x", R"(\bx)"},
+  };
+  for (const auto& [pattern, single] : cases) {
+    Result<Regex> regex = compile_regex(pattern);
+    Result<Regex> one = compile_regex(single);
+    ASSERT_TRUE(regex.ok() && one.ok()) << pattern;
+    EXPECT_EQ((*regex)->marker_copies, (*one)->marker_copies) << pattern;
+    EXPECT_LE((*regex)->marker_copies, 2u) << pattern;
+    EXPECT_EQ((*regex)->program.ProgramSize(), (*one)->program.ProgramSize()) << pattern;
+    for (std::string_view text : {"x", "ax", "-x", "\u00e9x", "", "a"})
+      EXPECT_EQ(regex_search(**regex, text), regex_search(**one, text)) << pattern << " on " << text;
+  }
+}
+
+// \C reads single bytes, which could split a character of the marked text: such a pattern
+// keeps RE2's own ASCII word boundaries.
+TEST(Regex, PatternsReadingBytesKeepTheEngineBoundaries) {
   Result<Regex> single_byte = compile_regex(R"(^\C\b)");
   ASSERT_TRUE(single_byte.ok()) << single_byte.error();
   EXPECT_EQ((*single_byte)->marker_copies, 0u);
   EXPECT_TRUE(regex_search(**single_byte, "a!"));
   EXPECT_FALSE(regex_search(**single_byte, "ab"));
   EXPECT_FALSE(regex_search(**single_byte, "\u00e9"));
+}
 
-  std::string word(250000, 'a');
-  Result<Regex> huge = compile_regex("\\b" + word + "\\b");
-  ASSERT_TRUE(huge.ok()) << huge.error();
-  EXPECT_EQ((*huge)->marker_copies, 0u);
-  EXPECT_TRUE(regex_search(**huge, word + "!"));
-  EXPECT_FALSE(regex_search(**huge, word + "_"));
-  // RE2 takes \u00e9 for no word character.
-  EXPECT_TRUE(regex_search(**huge, word + "\u00e9"));
+// Any other pattern with word boundaries is searched over marked text or refused as too
+// large, never searched with RE2's ASCII boundaries, whose meaning differs: its rewrite too
+// large for RE2, or one whose marked text would need too many copies per gap.
+TEST(Regex, PatternsTooLargeToMarkAreRefused) {
+  const std::string too_large = "Compiled regex exceeds size limit of 10485760 bytes.";
+  std::string word(400000, 'a');
+  // A path through the empty x? meets 16 boundaries in one gap, then 17 (and one more copy
+  // starts the match): 16 copies are the most.
+  std::string most_copies = R"(\b(?:x?\b){14})";
+  std::string too_many_copies = R"(\b(?:x?\b){15})";
+  for (const std::string& pattern : {R"(\b)" + word + R"(\b)", too_many_copies}) {
+    EXPECT_EQ(compile_error(pattern), too_large) << pattern.substr(0, 20);
+    // RE2 takes it with its own boundaries.
+    RE2 engine(translate_regex(pattern).pattern, regex_engine_options());
+    EXPECT_TRUE(engine.ok()) << pattern.substr(0, 20);
+  }
+  Result<Regex> most = compile_regex(most_copies);
+  ASSERT_TRUE(most.ok()) << most.error();
+  EXPECT_EQ((*most)->marker_copies, 16u);
 }
 
 struct ErrorCase {
@@ -358,6 +431,15 @@ TEST(Regex, SizeLimit) {
   EXPECT_EQ(compile_error(R"(\pL{1000})"), "Compiled regex exceeds size limit of 10485760 bytes.");
   // Larger than the engine's own default budget, within the limit.
   EXPECT_EQ(compile_error(R"(\pL{600})"), "compiled");
+}
+
+// RE2 joins a run of literal characters into one node of its parse tree, so a long literal
+// text is judged by the size of its program alone, as RE2 judges it.
+TEST(Regex, LongLiteralTextsAreTakenAsTheEngineTakesThem) {
+  std::string word(1000000, 'a');
+  RE2 engine(word, regex_engine_options());
+  ASSERT_TRUE(engine.ok()) << engine.error();
+  EXPECT_EQ(compile_error(word), "compiled");
 }
 
 // RE2 writes a line to standard error for every node it leaves unwalked in a pattern past
