@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "bench_corpus.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "bench_corpus.h"
 #include "query/match.h"
 #include "query/query.h"

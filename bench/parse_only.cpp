@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "base/path_components.h"
 #include "base/text.h"
 #include "query/syntax/python_parser.h"

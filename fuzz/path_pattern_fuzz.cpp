@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/path_pattern.h"
 #include "base/text.h"
 #include "fuzz_input.h"
 #include "scan/file_selector.h"
+#include "scan/path_pattern.h"
 
 namespace {
 

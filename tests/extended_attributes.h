@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 
-#include "base/platform.h"
+#include "base/os/platform.h"
 
 namespace vorkel::testing {
 

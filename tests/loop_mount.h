@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/child_process.h"
+#include "base/os/child_process.h"
 #include "temp_dir.h"
 
 namespace vorkel::testing {

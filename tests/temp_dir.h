@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "base/file_io_internal.h"
+#include "base/os/file_io_internal.h"
 
 namespace vorkel::test_files {
 

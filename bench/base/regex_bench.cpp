@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/regex.h"
+#include "base/regex/regex.h"
 
 namespace vorkel {
 namespace {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/program_version.h"
 #include "cli/search_options.h"
 #include "findings/scanned_hashes.h"
 #include "report/report.h"
@@ -40,7 +41,8 @@ Result<int> run_check_command(const CheckCommand& command, std::ostream& out) {
   }
 
   if (!command.output.quiet) {
-    Status report = write_report(out, command.output.format, *findings, command.path);
+    Status report = write_report(out, command.output.format, *findings, command.path,
+                                 kProgramVersion);
     if (!report.ok()) return std::move(report).take_error();
     if (command.fix) write_change_summary(out, counts);
   }

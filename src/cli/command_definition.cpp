@@ -3,9 +3,9 @@
 #include <utility>
 #include <variant>
 
-#include "base/program_version.h"
 #include "base/text.h"
 #include "cli/args/value_readers.h"
+#include "cli/program_version.h"
 #include "cli/value_checks.h"
 
 namespace vorkel {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 
 namespace vorkel {
 

@@ -6,6 +6,7 @@
 
 #include "base/string_map.h"
 #include "base/text.h"
+#include "cli/program_version.h"
 #include "cli/search_options.h"
 #include "findings/scanned_hashes.h"
 #include "query/query.h"
@@ -67,7 +68,8 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
   if (!findings.ok()) return std::move(findings).take_error();
 
   if (!command.output.quiet) {
-    Status report = write_report(out, command.output.format, *findings, command.path);
+    Status report = write_report(out, command.output.format, *findings, command.path,
+                                 kProgramVersion);
     if (!report.ok()) return std::move(report).take_error();
   }
 

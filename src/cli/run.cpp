@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "base/file_io.h"
-#include "base/os_error.h"
+#include "base/os/file_io.h"
+#include "base/os/os_error.h"
 #include "cli/check_command.h"
 #include "cli/command_line.h"
 #include "cli/fd_stream.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/os_error.h"
+#include "base/os/os_error.h"
 #include "rules/config_loader.h"
 #include "rules/self_tests.h"
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "findings/collect_findings.h"
 #include "findings/match_file.h"
 #include "findings/suppression.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/regex.h"
+#include "base/regex/regex.h"
 #include "base/result.h"
 #include "base/string_map.h"
 

@@ -46,7 +46,7 @@ Status write_json_lines(std::ostream& out, const std::vector<Finding>& findings)
 }  // namespace
 
 Status write_report(std::ostream& out, OutputFormat format, const std::vector<Finding>& findings,
-                    std::string_view root) {
+                    std::string_view root, std::string_view version) {
   switch (format) {
     case OutputFormat::Text:
       write_text(out, findings);
@@ -56,7 +56,7 @@ Status write_report(std::ostream& out, OutputFormat format, const std::vector<Fi
     case OutputFormat::Jsonl:
       return write_json_lines(out, findings);
     case OutputFormat::Sarif:
-      return write_sarif_report(out, findings, root);
+      return write_sarif_report(out, findings, root, version);
   }
   return {};
 }

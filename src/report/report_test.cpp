@@ -31,7 +31,7 @@ std::vector<Finding> sample() {
 
 std::string report(OutputFormat format, const std::vector<Finding>& findings) {
   std::ostringstream out;
-  Status status = write_report(out, format, findings, "src");
+  Status status = write_report(out, format, findings, "src", "0.3.0");
   EXPECT_TRUE(status.ok()) << status.error();
   return out.str();
 }
@@ -99,13 +99,13 @@ TEST(WriteReport, EmptyList) {
 TEST(WriteReport, EncodingFailure) {
   std::vector<Finding> findings = {make("a.py", 1, 1, "ok()"), make("a.py", 2, 1, "bad\xff")};
   std::ostringstream json;
-  Status status = write_report(json, OutputFormat::Json, findings, ".");
+  Status status = write_report(json, OutputFormat::Json, findings, ".", "0.3.0");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "could not encode JSON: invalid UTF-8 byte at index 3: 0xFF");
   EXPECT_EQ(json.str(), "");  // nothing of the document
 
   std::ostringstream lines;
-  status = write_report(lines, OutputFormat::Jsonl, findings, ".");
+  status = write_report(lines, OutputFormat::Jsonl, findings, ".", "0.3.0");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "could not encode JSON: invalid UTF-8 byte at index 3: 0xFF");
   EXPECT_EQ(lines.str(), "{\"path\":\"a.py\",\"line\":1,\"column\":1,\"text\":\"ok()\"}\n");

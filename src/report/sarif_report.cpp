@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "base/content_hash.h"
-#include "base/file_system.h"
+#include "base/os/file_system.h"
 #include "base/path_components.h"
-#include "base/program_version.h"
 #include "base/text.h"
 #include "report/sarif_report_internal.h"
 
@@ -150,7 +149,8 @@ JsonValue sarif_result(const Finding& finding, std::string_view artifact_base,
   return result;
 }
 
-JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view root) {
+JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view root,
+                         std::string_view version) {
   SarifRules rules;
   for (const Finding& finding : findings) {
     std::string_view key = sarif_rule_key(finding);
@@ -170,7 +170,7 @@ JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view 
 
   JsonValue driver = JsonValue::object();
   driver["name"] = "vorkel";
-  driver["version"] = std::string(kProgramVersion);
+  driver["version"] = std::string(version);
   driver["rules"] = std::move(descriptors);
   JsonValue tool = JsonValue::object();
   tool["driver"] = std::move(driver);
@@ -186,8 +186,8 @@ JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view 
 }
 
 Status write_sarif_report(std::ostream& out, const std::vector<Finding>& findings,
-                          std::string_view root) {
-  Result<std::string> text = json_text(sarif_document(findings, root), JsonLayout::Pretty);
+                          std::string_view root, std::string_view version) {
+  Result<std::string> text = json_text(sarif_document(findings, root, version), JsonLayout::Pretty);
   if (!text.ok()) return fail("could not encode SARIF: " + text.error());
   *text += '\n';
   out.write(text->data(), static_cast<std::streamsize>(text->size()));

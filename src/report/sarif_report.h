@@ -15,8 +15,8 @@
 namespace vorkel {
 
 // Prints the pretty document and one line feed in a single write, or nothing and fails
-// with "could not encode SARIF: {}".
+// with "could not encode SARIF: {}". `version` is the program's, named as the tool's.
 Status write_sarif_report(std::ostream& out, const std::vector<Finding>& findings,
-                          std::string_view root);
+                          std::string_view root, std::string_view version);
 
 }  // namespace vorkel

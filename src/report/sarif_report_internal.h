@@ -43,6 +43,7 @@ JsonValue sarif_result(const Finding& finding, std::string_view artifact_base,
                        const SarifRuleIndex& rule_index);
 
 // The whole log for `findings` against the command's PATH `root`.
-JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view root);
+JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view root,
+                         std::string_view version);
 
 }  // namespace vorkel

@@ -29,7 +29,7 @@ Finding make(Args&&... args) {
 // The report as the driver prints it.
 std::string sarif(const std::vector<Finding>& findings, const std::string& root) {
   std::ostringstream out;
-  Status status = write_report(out, OutputFormat::Sarif, findings, root);
+  Status status = write_report(out, OutputFormat::Sarif, findings, root, "0.3.0");
   EXPECT_TRUE(status.ok()) << status.error();
   return out.str();
 }
@@ -539,7 +539,7 @@ TEST(SarifReport, DescriptorComesFromFirstFindingOfRule) {
       make("a.py", 1, 1, "f()", "r", std::nullopt, std::nullopt),
       make("a.py", 2, 1, "g()", "r", "later message", "error"),
   };
-  JsonValue document = sarif_document(findings, "a-directory-that-is-not-there");
+  JsonValue document = sarif_document(findings, "a-directory-that-is-not-there", "0.3.0");
   const JsonValue& run = document["runs"][0];
   EXPECT_EQ(run["tool"]["driver"]["rules"], JsonValue::parse(R"([{
     "defaultConfiguration": {"level": "warning"},
@@ -654,7 +654,7 @@ TEST(SarifReport, RegionEndColumnCountsCharacters) {
 TEST(SarifReport, EncodingFailurePrintsNothing) {
   std::vector<Finding> findings = {make("a.py", 1, 1, "ok()"), make("a.py", 2, 1, "bad\xff")};
   std::ostringstream out;
-  Status status = write_report(out, OutputFormat::Sarif, findings, ".");
+  Status status = write_report(out, OutputFormat::Sarif, findings, ".", "0.3.0");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "could not encode SARIF: invalid UTF-8 byte at index 3: 0xFF");
   EXPECT_EQ(out.str(), "");

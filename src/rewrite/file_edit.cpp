@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/content_hash.h"
-#include "base/file_replace.h"
+#include "base/os/file_replace.h"
 #include "base/text.h"
 #include "query/syntax/python_parser.h"
 #include "rewrite/locked_file.h"

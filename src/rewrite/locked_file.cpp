@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <utility>
 
-#include "base/file_io.h"
-#include "base/file_lock.h"
-#include "base/os_error.h"
+#include "base/os/file_io.h"
+#include "base/os/file_lock.h"
+#include "base/os/os_error.h"
 
 namespace vorkel {
 namespace {

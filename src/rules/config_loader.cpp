@@ -1,8 +1,8 @@
 #include "rules/config_loader.h"
 
-#include "base/file_io.h"
-#include "base/file_system.h"
-#include "base/os_error.h"
+#include "base/os/file_io.h"
+#include "base/os/file_system.h"
+#include "base/os/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
 #include "rules/config_loader_internal.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "base/os_error.h"
+#include "base/os/os_error.h"
 #include "base/text.h"
 
 namespace vorkel {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "base/file_system.h"
+#include "base/os/file_system.h"
 #include "base/path_components.h"
 #include "query/syntax/python_parser.h"
 #include "scan/check_run_internal.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/content_hash.h"
-#include "base/file_system.h"
+#include "base/os/file_system.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
 #include "scan/check_run_internal.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "base/file_system.h"
-#include "base/os_error.h"
+#include "base/os/file_system.h"
+#include "base/os/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
 

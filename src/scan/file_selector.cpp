@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/path_pattern.h"
 #include "base/text.h"
 #include "scan/git_changed_files.h"
+#include "scan/path_pattern.h"
 
 namespace vorkel {
 

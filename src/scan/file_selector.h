@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/regex.h"
+#include "base/regex/regex.h"
 #include "base/result.h"
 
 namespace vorkel {

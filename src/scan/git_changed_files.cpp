@@ -1,8 +1,8 @@
 #include "scan/git_changed_files.h"
 
-#include "base/child_process.h"
-#include "base/file_system.h"
-#include "base/os_error.h"
+#include "base/os/child_process.h"
+#include "base/os/file_system.h"
+#include "base/os/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
 #include "scan/git_changed_files_internal.h"

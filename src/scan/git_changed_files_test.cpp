@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "base/child_process.h"
+#include "base/os/child_process.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
 #include "scan/git_changed_files_internal.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/file_system.h"
+#include "base/os/file_system.h"
 #include "base/path_components.h"
 #include "base/text.h"
 #include "scan/cache_file.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/path_pattern.h"
 #include "base/text.h"
+#include "scan/path_pattern.h"
 #include "scan/rule_selectors_internal.h"
 
 namespace vorkel {

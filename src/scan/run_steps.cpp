@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/content_hash.h"
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "base/text.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"

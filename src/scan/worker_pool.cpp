@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "base/os_error.h"
+#include "base/os/os_error.h"
 
 namespace vorkel {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "base/os_error.h"
+#include "base/os/os_error.h"
 
 namespace vorkel {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/linear_resolver_internal.h"
 #include "query/resolver/resolve_name_internal.h"

@@ -1,4 +1,4 @@
-#include "base/platform.h"
+#include "base/os/platform.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "base/regex_budget.h"
+#include "base/regex/size_budget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "base/os_error.h"
+#include "base/os/os_error.h"
 
-#include "base/platform.h"
+#include "base/os/platform.h"
 
 namespace vorkel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "base/result.h"
 
 namespace vorkel {

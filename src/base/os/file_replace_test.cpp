@@ -1,4 +1,4 @@
-#include "base/file_replace.h"
+#include "base/os/file_replace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 #include "child_step.h"
 #include "extended_attributes.h"
 #include "loop_mount.h"

@@ -1,4 +1,4 @@
-#include "base/regex_syntax.h"
+#include "base/regex/syntax.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uset.h>
@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "base/regex_syntax_internal.h"
-#include "base/regex_tokens.h"
+#include "base/regex/syntax_internal.h"
+#include "base/regex/tokens.h"
 #include "base/text.h"
 
 namespace vorkel {

@@ -1,4 +1,4 @@
-#include "base/child_process.h"
+#include "base/os/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "base/os_error.h"
-#include "base/platform.h"
+#include "base/os/os_error.h"
+#include "base/os/platform.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "base/regex.h"
+#include "base/regex/regex.h"
 
 #include <unicode/utf8.h>
 
@@ -10,10 +10,10 @@
 
 #include <re2/set.h>
 
-#include "base/regex_boundary.h"
-#include "base/regex_budget.h"
-#include "base/regex_internal.h"
-#include "base/regex_syntax.h"
+#include "base/regex/regex_internal.h"
+#include "base/regex/size_budget.h"
+#include "base/regex/syntax.h"
+#include "base/regex/word_boundary.h"
 
 namespace vorkel {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/regex_tokens.h"
+#include "base/regex/tokens.h"
 
 #include <gtest/gtest.h>
 

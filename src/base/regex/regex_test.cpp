@@ -1,4 +1,4 @@
-#include "base/regex.h"
+#include "base/regex/regex.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/regex_internal.h"
-#include "base/regex_syntax.h"
-#include "base/regex_syntax_internal.h"
+#include "base/regex/regex_internal.h"
+#include "base/regex/syntax.h"
+#include "base/regex/syntax_internal.h"
 
 namespace vorkel {
 namespace {

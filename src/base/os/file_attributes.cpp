@@ -1,11 +1,11 @@
-#include "base/file_attributes.h"
+#include "base/os/file_attributes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
+#include "base/os/platform.h"
 
 namespace vorkel {
 namespace {

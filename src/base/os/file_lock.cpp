@@ -1,4 +1,4 @@
-#include "base/file_lock.h"
+#include "base/os/file_lock.h"
 
 #include <sys/file.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "base/file_io_internal.h"
-#include "base/file_lock.h"
-#include "base/os_error.h"
+#include "base/os/file_io_internal.h"
+#include "base/os/file_lock.h"
+#include "base/os/os_error.h"
 #include "base/text.h"
 
 namespace vorkel {

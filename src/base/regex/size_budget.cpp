@@ -1,9 +1,9 @@
-#include "base/regex_budget.h"
+#include "base/regex/size_budget.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "base/regex_tokens.h"
+#include "base/regex/tokens.h"
 
 namespace vorkel {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/file_attributes.h"
+#include "base/os/file_attributes.h"
 
 #include <fcntl.h>
 #include <unistd.h>

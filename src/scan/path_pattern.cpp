@@ -1,4 +1,4 @@
-#include "base/path_pattern.h"
+#include "scan/path_pattern.h"
 
 namespace vorkel {
 

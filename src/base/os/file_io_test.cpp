@@ -1,4 +1,4 @@
-#include "base/file_io.h"
+#include "base/os/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "base/file_io_internal.h"
+#include "base/os/file_io_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {

@@ -1,4 +1,4 @@
-#include "base/regex_boundary.h"
+#include "base/regex/word_boundary.h"
 
 #include <re2/re2.h>
 #include <unicode/uchar.h>
@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "base/regex_boundary_internal.h"
-#include "base/regex_syntax.h"
-#include "base/regex_tokens.h"
+#include "base/regex/syntax.h"
+#include "base/regex/tokens.h"
+#include "base/regex/word_boundary_internal.h"
 #include "base/text.h"
 
 namespace vorkel {

@@ -1,4 +1,4 @@
-#include "base/file_replace.h"
+#include "base/os/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,12 +11,12 @@
 #include <string>
 
 #include "base/content_hash.h"
-#include "base/file_attributes.h"
-#include "base/file_io.h"
-#include "base/file_system.h"
-#include "base/os_error.h"
+#include "base/os/file_attributes.h"
+#include "base/os/file_io.h"
+#include "base/os/file_system.h"
+#include "base/os/os_error.h"
+#include "base/os/platform.h"
 #include "base/path_components.h"
-#include "base/platform.h"
 
 namespace vorkel {
 namespace {

@@ -1,10 +1,10 @@
-#include "base/regex_boundary.h"
+#include "base/regex/word_boundary.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/regex_boundary_internal.h"
+#include "base/regex/word_boundary_internal.h"
 
 namespace vorkel {
 namespace {
