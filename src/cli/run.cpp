@@ -14,11 +14,12 @@
 #include "cli/command_line.h"
 #include "cli/fd_stream.h"
 #include "cli/find_command.h"
-#include "cli/run_internal.h"
+#include "cli/test_hooks.h"
 #include "cli/test_rules_command.h"
 
 namespace vorkel {
 
+// `run` over given arguments (the program's path first), environment and streams.
 int run_command_line(const std::vector<std::string>& args, const TerminalEnvironment& environment,
                      std::ostream& out, std::ostream& err) {
   auto parsed = parse_command_line(args);

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "cli/run_internal.h"
+#include "cli/test_hooks.h"
 
 namespace vorkel {
 namespace {

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "base/text.h"
-#include "cli/value_checks_internal.h"
 
 namespace vorkel {
 namespace {
@@ -68,12 +67,6 @@ std::optional<OutputFormat> parse_output_format(std::string_view text) {
   for (const auto& [format, name] : kFormats)
     if (text == name) return format;
   return std::nullopt;
-}
-
-std::string_view output_format_name(OutputFormat format) {
-  for (const auto& [candidate, name] : kFormats)
-    if (candidate == format) return name;
-  return "text";
 }
 
 const std::vector<std::string>& output_format_names() {

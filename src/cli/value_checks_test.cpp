@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/value_checks_internal.h"
+#include <optional>
+#include <vector>
 
 namespace vorkel {
 namespace {
@@ -111,8 +112,12 @@ TEST(ValueChecks, FormatNamesAreExactAndCaseSensitive) {
     EXPECT_FALSE(parse_output_format(refused)) << refused;
 
   EXPECT_EQ(output_format_names(), (std::vector<std::string>{"text", "json", "jsonl", "sarif"}));
-  for (const std::string& name : output_format_names())
-    EXPECT_EQ(output_format_name(*parse_output_format(name)), name);
+  // Each listed name gives its own format.
+  std::vector<std::optional<OutputFormat>> listed;
+  for (const std::string& name : output_format_names()) listed.push_back(parse_output_format(name));
+  EXPECT_EQ(listed, (std::vector<std::optional<OutputFormat>>{
+                        OutputFormat::Text, OutputFormat::Json, OutputFormat::Jsonl,
+                        OutputFormat::Sarif}));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "findings/suppression.h"
 
 #include "base/text.h"
-#include "findings/suppression_internal.h"
 
 namespace vorkel {
+namespace {
 
+constexpr std::string_view kIgnoreFileMarker = "vorkel: ignore-file";
+
+// Whether `line` carries `marker` for `rule_id`. Only the first occurrence counts; the rest
+// of the line, trimmed of white space, is either empty (every rule) or cut at spaces, tabs
+// and commas into items, one of which must equal the id.
 bool line_has_marker(std::string_view line, std::string_view marker, std::string_view rule_id) {
   size_t at = line.find(marker);
   if (at == std::string_view::npos) return false;
@@ -20,6 +25,8 @@ bool line_has_marker(std::string_view line, std::string_view marker, std::string
     start = end + 1;
   }
 }
+
+}  // namespace
 
 bool file_ignores_rule(const std::vector<std::string_view>& lines, std::string_view rule_id) {
   for (std::string_view line : lines)

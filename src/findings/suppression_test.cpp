@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "findings/suppression_internal.h"
-
 namespace vorkel {
 namespace {
 
-TEST(LineHasMarker, NodeMarker) {
+// One line on its own: the node marker read on the node's row, the file marker on any.
+bool node_marker_covers(std::string_view line, std::string_view rule_id) {
+  return node_is_suppressed({line}, 0, rule_id);
+}
+bool file_marker_covers(std::string_view line, std::string_view rule_id) {
+  return file_ignores_rule({line}, rule_id);
+}
+
+TEST(SuppressionMarker, NodeMarker) {
   struct Case {
     std::string line;
     const char* rule_id;
@@ -48,11 +54,11 @@ TEST(LineHasMarker, NodeMarker) {
       {"# vorkel: ignore-file no-print", "no-print", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(line_has_marker(c.line, kIgnoreMarker, c.rule_id), c.expected)
+    EXPECT_EQ(node_marker_covers(c.line, c.rule_id), c.expected)
         << c.line << " / " << c.rule_id;
 }
 
-TEST(LineHasMarker, FileMarker) {
+TEST(SuppressionMarker, FileMarker) {
   struct Case {
     std::string line;
     const char* rule_id;
@@ -67,7 +73,7 @@ TEST(LineHasMarker, FileMarker) {
       {"# vorkel: ignore-files", "no-print", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(line_has_marker(c.line, kIgnoreFileMarker, c.rule_id), c.expected)
+    EXPECT_EQ(file_marker_covers(c.line, c.rule_id), c.expected)
         << c.line << " / " << c.rule_id;
 }
 

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "findings/text_prefilter_internal.h"
-
 namespace vorkel {
 namespace {
 
@@ -63,8 +61,8 @@ struct KeyedText {
   bool operator<(const KeyedText& other) const { return key < other.key; }
 };
 
-}  // namespace
-
+// For each of `texts`, whether it occurs in `source`. More than a few texts are searched
+// together in one pass over the source, which ends once all are found.
 std::vector<bool> texts_occurring(std::string_view source,
                                   std::span<const std::string_view> texts) {
   std::vector<bool> found(texts.size(), false);
@@ -117,6 +115,8 @@ std::vector<bool> texts_occurring(std::string_view source,
   }
   return found;
 }
+
+}  // namespace
 
 std::vector<bool> requirements_met(std::string_view source,
                                    std::span<const TextRequirement> requirements) {

@@ -7,13 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "findings/text_prefilter_internal.h"
 #include "match_testing.h"
 
 namespace vorkel {
 namespace {
 
 using match_testing::query_of;
+
+// Each text as a requirement of its own.
+std::vector<bool> texts_met(std::string_view source, const std::vector<std::string_view>& texts) {
+  std::vector<TextRequirement> requirements;
+  for (std::string_view text : texts)
+    requirements.push_back(TextRequirement{TextRequirement::Kind::Text, text, {}});
+  return requirements_met(source, requirements);
+}
 
 std::vector<bool> found_by_find(std::string_view source,
                                 const std::vector<std::string_view>& texts) {
@@ -22,7 +29,7 @@ std::vector<bool> found_by_find(std::string_view source,
   return found;
 }
 
-TEST(TextsOccurring, FindsEachTextAnywhere) {
+TEST(RequirementsMet, FindsEachTextAnywhere) {
   using namespace std::string_view_literals;
   const std::string_view source = "print(x)\nprin = 1\0\xff.join"sv;
   const std::string longer(200, 'x');
@@ -44,14 +51,13 @@ TEST(TextsOccurring, FindsEachTextAnywhere) {
       {{}, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(texts_occurring(source, c.texts), c.expected);
+    EXPECT_EQ(texts_met(source, c.texts), c.expected);
     EXPECT_EQ(found_by_find(source, c.texts), c.expected);
   }
-  EXPECT_EQ(texts_occurring("", std::vector<std::string_view>{"", "a", "ab"}),
-            (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(texts_met("", {"", "a", "ab"}), (std::vector<bool>{true, false, false}));
 }
 
-TEST(TextsOccurring, AgreesWithASearchPerText) {
+TEST(RequirementsMet, AgreesWithASearchPerText) {
   // Small alphabets make near misses and repeated prefixes common.
   uint32_t state = 12345;
   auto next = [&state](uint32_t bound) {
@@ -69,7 +75,7 @@ TEST(TextsOccurring, AgreesWithASearchPerText) {
       owned.push_back(text);
     }
     std::vector<std::string_view> texts(owned.begin(), owned.end());
-    ASSERT_EQ(texts_occurring(source, texts), found_by_find(source, texts)) << round;
+    ASSERT_EQ(texts_met(source, texts), found_by_find(source, texts)) << round;
   }
 }
 

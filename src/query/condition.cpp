@@ -1,14 +1,29 @@
 #include "query/condition.h"
 
+#include <optional>
 #include <utility>
 
-#include "query/condition_internal.h"
 #include "query/match.h"
 #include "query/syntax/python_grammar.h"
 #include "query/syntax/syntax_walk.h"
 
 namespace vorkel {
 namespace {
+
+// The value node of a `keyword_argument` whose name is `keyword`; nothing for any other
+// argument.
+std::optional<TSNode> find_keyword_argument(TSNode argument, std::string_view source,
+                                            std::string_view keyword) {
+  const PythonGrammar& grammar = python_grammar();
+  if (ts_node_symbol(argument) != grammar.keyword_argument) return std::nullopt;
+  TSNode name = ts_node_child_by_field_id(argument, grammar.name);
+  if (ts_node_is_null(name)) return std::nullopt;
+  std::optional<std::string_view> text = node_text(name, source);
+  if (!text || *text != keyword) return std::nullopt;
+  TSNode value = ts_node_child_by_field_id(argument, grammar.value);
+  if (ts_node_is_null(value)) return std::nullopt;
+  return value;
+}
 
 bool each_argument_match(TSNode node, std::string_view source, const NodePattern& pattern,
                          const CaptureSet& incoming, CaptureSink sink) {
@@ -200,24 +215,6 @@ bool each_condition_match(TSNode node, std::string_view source, const Condition&
     }
   }
   return true;
-}
-
-MatchResult eval_path(TSNode node, std::string_view source, const std::vector<NodePattern>& patterns,
-                      const ScopeTable& scopes, const CaptureSet& incoming) {
-  return collect_matches(each_path_match, node, source, patterns, scopes, incoming);
-}
-
-std::optional<TSNode> find_keyword_argument(TSNode argument, std::string_view source,
-                                            std::string_view keyword) {
-  const PythonGrammar& grammar = python_grammar();
-  if (ts_node_symbol(argument) != grammar.keyword_argument) return std::nullopt;
-  TSNode name = ts_node_child_by_field_id(argument, grammar.name);
-  if (ts_node_is_null(name)) return std::nullopt;
-  std::optional<std::string_view> text = node_text(name, source);
-  if (!text || *text != keyword) return std::nullopt;
-  TSNode value = ts_node_child_by_field_id(argument, grammar.value);
-  if (ts_node_is_null(value)) return std::nullopt;
-  return value;
 }
 
 }  // namespace vorkel

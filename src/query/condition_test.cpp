@@ -5,7 +5,6 @@
 #include <string>
 
 #include "match_testing.h"
-#include "query/condition_internal.h"
 #include "query/match.h"
 #include "small_stack.h"
 
@@ -155,24 +154,36 @@ TEST(EvalCondition, CapturesFlowThroughAndOrNot) {
   });
 }
 
+// A path of no steps, which the parser never makes.
 TEST(EvalCondition, EmptyPathYieldsTheIncomingSet) {
   match_testing::Snippet snippet = parse_snippet("f()\n");
   CaptureSet incoming{{"k", "v"}};
-  EXPECT_EQ(render(eval_path(snippet.tree.root(), snippet.source, {}, snippet.scopes, incoming)),
+  EXPECT_EQ(render(collect_matches(each_condition_match, snippet.tree.root(), snippet.source,
+                                   make_path({}), snippet.scopes, incoming)),
             R"([{"k": "v"}])");
 }
 
+// A keyword is matched against the argument's name, never its value, and a positional
+// argument has none; names the parser would refuse are tried too.
 TEST(EvalCondition, FindKeywordArgument) {
   match_testing::Snippet snippet = parse_snippet("f(a, mode='r', *m)\n");
-  std::optional<TSNode> keyword = select_node(snippet, "keyword_argument");
-  std::optional<TSNode> positional = select_node(snippet, "identifier", "a");
-  ASSERT_TRUE(keyword && positional);
-  std::optional<TSNode> value = find_keyword_argument(*keyword, snippet.source, "mode");
-  ASSERT_TRUE(value);
-  EXPECT_EQ(node_text(*value, snippet.source), "'r'");
-  EXPECT_FALSE(find_keyword_argument(*keyword, snippet.source, "mod"));
-  EXPECT_FALSE(find_keyword_argument(*keyword, snippet.source, "'r'"));
-  EXPECT_FALSE(find_keyword_argument(*positional, snippet.source, "a"));
+  std::optional<TSNode> call = select_node(snippet, "call");
+  ASSERT_TRUE(call);
+  auto values = [&](std::string keyword) {
+    NodePattern pattern;
+    pattern.kind = PatternKind::Argument;
+    pattern.key.kind = ArgumentKey::Kind::Keyword;
+    pattern.key.keyword = std::move(keyword);
+    pattern.value.kind = ValuePredicate::Kind::Capture;
+    pattern.value.text = "v";
+    return render(collect_matches(each_condition_match, *call, snippet.source,
+                                  make_relationship(pattern, RelationKind::Child), snippet.scopes,
+                                  CaptureSet{}));
+  };
+  EXPECT_EQ(values("mode"), R"([{"v": "'r'"}])");
+  EXPECT_EQ(values("mod"), "[]");
+  EXPECT_EQ(values("'r'"), "[]");
+  EXPECT_EQ(values("a"), "[]");
 }
 
 TEST(EvalCondition, DeepTreesDoNotExhaustASmallStack) {

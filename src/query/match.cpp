@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "query/condition.h"
-#include "query/match_internal.h"
 #include "query/resolver/resolve_name.h"
 #include "query/syntax/python_grammar.h"
 #include "query/syntax/syntax_walk.h"
@@ -168,11 +167,6 @@ NodeKinds pattern_node_kinds(PatternKind kind) {
       return {};
   }
   return {};
-}
-
-MatchResult match_node_pattern(TSNode node, std::string_view source, const NodePattern& pattern,
-                               const ScopeTable& scopes, const CaptureSet& incoming) {
-  return collect_matches(each_node_pattern_match, node, source, pattern, scopes, incoming);
 }
 
 std::optional<CaptureSet> match_node_text(TSNode node, std::string_view source,

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "match_testing.h"
-#include "query/match_internal.h"
 
 namespace vorkel {
 namespace {
@@ -149,8 +148,9 @@ TEST(PatternNodeKinds, AgreeWithTheMatchersKindTest) {
     size_t matched = 0;
     NamedDescendants walk(snippet.tree.root());
     while (std::optional<TSNode> node = walk.next()) {
-      bool matches =
-          !match_node_pattern(*node, snippet.source, pattern, snippet.scopes, {}).empty();
+      MatchResult sets = collect_matches(each_node_pattern_match, *node, snippet.source, pattern,
+                                         snippet.scopes, CaptureSet{});
+      bool matches = !sets.empty();
       matched += matches;
       EXPECT_EQ(matches, node_kinds.contains(ts_node_symbol(*node)))
           << static_cast<int>(kind) << " at " << ts_node_type(*node);

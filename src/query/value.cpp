@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/text.h"
-#include "query/value_internal.h"
 
 namespace vorkel {
 namespace {
@@ -73,6 +72,28 @@ double out_of_range_value(std::string_view digits) {
   return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// A reference covers the whole text: `$name` or `${name}` with an identifier name. Gives
+// no reference (nullopt) for a text that does not begin with `$`, the name (a view into
+// `text`) for a reference, or "invalid variable reference `{}`".
+Result<std::optional<std::string_view>> parse_variable_reference(std::string_view text) {
+  if (text.empty() || text[0] != '$') return std::optional<std::string_view>();
+  auto invalid = [&] { return fail("invalid variable reference `" + std::string(text) + "`"); };
+  std::string_view name;
+  if (text.substr(0, 2) == "${") {
+    if (text.size() < 3 || text.back() != '}') return invalid();
+    name = text.substr(2, text.size() - 3);
+  } else {
+    name = text.substr(1);
+  }
+  if (!is_identifier(name)) return invalid();
+  return std::optional<std::string_view>(name);
+}
+
+// "invalid regex `{}`: {}".
+std::string invalid_regex_error(std::string_view pattern, std::string_view engine_error) {
+  return "invalid regex `" + std::string(pattern) + "`: " + std::string(engine_error);
+}
+
 // The text after a prefix, `regex:` or a comparison: a whole-text variable reference stands
 // for that variable's value, taken literally.
 Result<std::string> resolve_operand(std::string_view rest, const StringMap& variables,
@@ -125,20 +146,6 @@ constexpr Prefix kPrefixes[] = {
 
 }  // namespace
 
-Result<std::optional<std::string_view>> parse_variable_reference(std::string_view text) {
-  if (text.empty() || text[0] != '$') return std::optional<std::string_view>();
-  auto invalid = [&] { return fail("invalid variable reference `" + std::string(text) + "`"); };
-  std::string_view name;
-  if (text.substr(0, 2) == "${") {
-    if (text.size() < 3 || text.back() != '}') return invalid();
-    name = text.substr(2, text.size() - 3);
-  } else {
-    name = text.substr(1);
-  }
-  if (!is_identifier(name)) return invalid();
-  return std::optional<std::string_view>(name);
-}
-
 std::optional<double> parse_decimal_number(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -175,10 +182,6 @@ std::optional<double> parse_decimal_number(std::string_view text) {
     }
   }
   return negative ? -value : value;
-}
-
-std::string invalid_regex_error(std::string_view pattern, std::string_view engine_error) {
-  return "invalid regex `" + std::string(pattern) + "`: " + std::string(engine_error);
 }
 
 Result<ValuePredicate> parse_value(std::string_view text, const StringMap& variables) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "query/query_debug.h"
-#include "query/value_internal.h"
 
 namespace vorkel {
 namespace {
@@ -206,22 +205,21 @@ TEST(ParseValue, RegexValuesCompileOnce) {
   EXPECT_EQ(broken.error().rfind("invalid regex `(`: regex parse error:\n", 0), 0u);
 }
 
+// A whole-text reference or none: what is no reference is an exact text.
 TEST(ParseValue, VariableReferences) {
-  auto name = [](std::string_view text) -> std::string {
-    Result<std::optional<std::string_view>> reference = parse_variable_reference(text);
-    if (!reference.ok()) return "error: " + reference.error();
-    return *reference ? std::string(**reference) : "none";
-  };
-  EXPECT_EQ(name(""), "none");
-  EXPECT_EQ(name("a$b"), "none");
-  EXPECT_EQ(name("$a"), "a");
-  EXPECT_EQ(name("${Foo_1}"), "Foo_1");
-  EXPECT_EQ(name("${"), "error: invalid variable reference `${`");
-  EXPECT_EQ(name("$\u00e9"), "error: invalid variable reference `$\u00e9`");
+  EXPECT_EQ(value(""), R"(Exact(""))");
+  EXPECT_EQ(value("a$b"), R"(Exact("a$b"))");
+  EXPECT_EQ(value("$a"), R"(Capture("a"))");
+  EXPECT_EQ(value("${Foo_1}"), R"(Capture("Foo_1"))");
+  EXPECT_EQ(value("${"), "error: invalid variable reference `${`");
+  EXPECT_EQ(value("$\u00e9"), "error: invalid variable reference `$\u00e9`");
 }
 
+// The engine's own words follow the pattern.
 TEST(ParseValue, InvalidRegexMessage) {
-  EXPECT_EQ(invalid_regex_error("a(", "boom"), "invalid regex `a(`: boom");
+  Result<Regex> refused = compile_regex("a(");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(value("regex:a("), "error: invalid regex `a(`: " + refused.error());
 }
 
 }  // namespace

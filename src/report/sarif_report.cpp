@@ -1,13 +1,18 @@
 #include "report/sarif_report.h"
 
 #include <cassert>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/content_hash.h"
+#include "base/json_text.h"
 #include "base/os/file_system.h"
 #include "base/path_components.h"
 #include "base/text.h"
-#include "report/sarif_report_internal.h"
 
 namespace vorkel {
 namespace {
@@ -49,8 +54,18 @@ JsonValue region(const Finding& finding) {
   return object;
 }
 
+// "error" -> "error", "info" -> "note", anything else or nothing -> "warning" (exact,
+// case-sensitive).
+std::string_view sarif_level(const std::optional<std::string>& severity) {
+  if (severity == "error") return "error";
+  if (severity == "info") return "note";
+  return "warning";
+}
+
 // Descriptors by rule key, in byte order of the keys.
 using SarifRules = std::map<std::string, JsonValue, std::less<>>;
+// Each rule key with its position in the byte order of the keys, counted from 0.
+using SarifRuleIndex = std::map<std::string, uint64_t, std::less<>>;
 
 // The finding's rule id, or "vorkel/find" when it has none.
 std::string_view sarif_rule_key(const Finding& finding) {
@@ -76,16 +91,14 @@ SarifRuleIndex sarif_rule_index_pairs(const SarifRules& rules) {
   return index;
 }
 
-}  // namespace
-
-std::string_view sarif_level(const std::optional<std::string>& severity) {
-  if (severity == "error") return "error";
-  if (severity == "info") return "note";
-  return "warning";
-}
-
+// What artifact addresses are relative to: the parent of `root` when `root` names an
+// existing regular file (links followed; "" for a bare file name), else `root` itself.
+// Tests the file system once, so a report computes it once.
 std::string sarif_artifact_base(std::string_view root) { return root_directory(std::string(root)); }
 
+// `path` relative to `base` when `base` is a whole-component prefix of it (else `path`
+// unchanged), backslashes turned into slashes, then every byte other than an ASCII letter,
+// digit or one of "-._~/" written as "%XX" (upper-case hex).
 std::string sarif_artifact_uri(std::string_view path, std::string_view base) {
   std::optional<std::string> relative = strip_path_prefix(path, base);
   std::string rest = relative ? std::move(*relative) : std::string(path);
@@ -107,6 +120,8 @@ std::string sarif_artifact_uri(std::string_view path, std::string_view base) {
   return uri;
 }
 
+// The content hash of the rule key, address, decimal line and text joined by NULs. The
+// column stays out, so equal matches on one line share a fingerprint.
 std::string sarif_fingerprint(std::string_view rule_key, std::string_view uri, uint64_t line,
                               std::string_view text) {
   std::string material;
@@ -121,6 +136,8 @@ std::string sarif_fingerprint(std::string_view rule_key, std::string_view uri, u
   return content_hash(material);
 }
 
+// One result. `artifact_base` comes from `sarif_artifact_base`; the finding's rule key must
+// be in `rule_index`.
 JsonValue sarif_result(const Finding& finding, std::string_view artifact_base,
                        const SarifRuleIndex& rule_index) {
   std::string_view key = sarif_rule_key(finding);
@@ -149,6 +166,7 @@ JsonValue sarif_result(const Finding& finding, std::string_view artifact_base,
   return result;
 }
 
+// The whole log for `findings` against the command's PATH `root`.
 JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view root,
                          std::string_view version) {
   SarifRules rules;
@@ -184,6 +202,8 @@ JsonValue sarif_document(const std::vector<Finding>& findings, std::string_view 
   document["runs"] = JsonValue::array({std::move(run)});
   return document;
 }
+
+}  // namespace
 
 Status write_sarif_report(std::ostream& out, const std::vector<Finding>& findings,
                           std::string_view root, std::string_view version) {

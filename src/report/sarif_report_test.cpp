@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "base/content_hash.h"
+#include "base/json_text.h"
 #include "finding_testing.h"
 #include "report/report.h"
-#include "report/sarif_report_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -32,6 +32,22 @@ std::string sarif(const std::vector<Finding>& findings, const std::string& root)
   Status status = write_report(out, OutputFormat::Sarif, findings, root, "0.3.0");
   EXPECT_TRUE(status.ok()) << status.error();
   return out.str();
+}
+
+// The log as the driver prints it, read back.
+JsonValue sarif_log(const std::vector<Finding>& findings, const std::string& root) {
+  return JsonValue::parse(sarif(findings, root));
+}
+
+// The one result of a log of one finding.
+JsonValue only_result(const Finding& finding, const std::string& root) {
+  return sarif_log({finding}, root)["runs"][0]["results"][0];
+}
+
+// The address of a finding at `path` in a log against `root`.
+std::string artifact_uri(const std::string& path, const std::string& root) {
+  JsonValue result = only_result(make(path, 1, 1, "x"), root);
+  return result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"];
 }
 
 // Fingerprints below were computed independently of the system's own hash code, over the
@@ -526,12 +542,13 @@ TEST(SarifReport, FingerprintText) {
   // Rule key, address, decimal line and text, one NUL between each two.
   static constexpr char kMaterial[] = "no-print\0pkg/a%20b.py\0" "12\0print(x)";
   const std::string material(kMaterial, sizeof kMaterial - 1);
-  EXPECT_EQ(sarif_fingerprint("no-print", "pkg/a%20b.py", 12, "print(x)"), content_hash(material));
-  EXPECT_EQ(sarif_fingerprint("no-print", "pkg/a%20b.py", 12, "print(x)"),
-            "d0cd19b5cc4d6e571f680801df1b32dc");
-  // The address enters in its encoded form, so the unencoded one gives another print.
-  EXPECT_EQ(sarif_fingerprint("no-print", "pkg/a b.py", 12, "print(x)"),
-            "306ca2194194ddeea52d7c1e0a02fdcd");
+  JsonValue result = only_result(make("pkg/a b.py", 12, 3, "print(x)", "no-print"), "");
+  ASSERT_EQ(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "pkg/a%20b.py");
+  const JsonValue& fingerprint = result["partialFingerprints"]["vorkel/v1"];
+  EXPECT_EQ(fingerprint, content_hash(material));
+  EXPECT_EQ(fingerprint, "d0cd19b5cc4d6e571f680801df1b32dc");
+  // The address enters in its encoded form; the unencoded one would give this print.
+  EXPECT_NE(fingerprint, "306ca2194194ddeea52d7c1e0a02fdcd");
 }
 
 TEST(SarifReport, DescriptorComesFromFirstFindingOfRule) {
@@ -539,7 +556,7 @@ TEST(SarifReport, DescriptorComesFromFirstFindingOfRule) {
       make("a.py", 1, 1, "f()", "r", std::nullopt, std::nullopt),
       make("a.py", 2, 1, "g()", "r", "later message", "error"),
   };
-  JsonValue document = sarif_document(findings, "a-directory-that-is-not-there", "0.3.0");
+  JsonValue document = sarif_log(findings, "a-directory-that-is-not-there");
   const JsonValue& run = document["runs"][0];
   EXPECT_EQ(run["tool"]["driver"]["rules"], JsonValue::parse(R"([{
     "defaultConfiguration": {"level": "warning"},
@@ -554,15 +571,20 @@ TEST(SarifReport, DescriptorComesFromFirstFindingOfRule) {
 TEST(SarifReport, Levels) {
   struct Case {
     std::optional<std::string> severity;
-    std::string_view level;
+    std::string level;
   };
   const Case cases[] = {
       {"error", "error"},     {"info", "note"},        {"warning", "warning"},
       {std::nullopt, "warning"}, {"Error", "warning"},  {"INFO", "warning"},
       {"note", "warning"},    {"", "warning"},         {"error ", "warning"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(sarif_level(c.severity), c.level) << c.severity.value_or("<none>");
+  for (const Case& c : cases) {
+    JsonValue log = sarif_log({make("a.py", 1, 1, "f()", "r", std::nullopt, c.severity)}, ".");
+    const JsonValue& run = log["runs"][0];
+    EXPECT_EQ(run["results"][0]["level"], c.level) << c.severity.value_or("<none>");
+    EXPECT_EQ(run["tool"]["driver"]["rules"][0]["defaultConfiguration"]["level"], c.level)
+        << c.severity.value_or("<none>");
+  }
 }
 
 TEST(SarifReport, ArtifactUri) {
@@ -594,10 +616,15 @@ TEST(SarifReport, ArtifactUri) {
       {"src/dir\\name.py", "src", "dir/name.py"},
       {"lib\\a b.py", "src", "lib/a%20b.py"},
   };
+  // Each base as the root, which names no regular file here and so is its own directory.
+  TempDir empty;
+  ScopedChdir inside(empty.path());
   for (const Case& c : cases)
-    EXPECT_EQ(sarif_artifact_uri(c.path, c.base), c.uri) << c.path << " against " << c.base;
+    EXPECT_EQ(artifact_uri(c.path, c.base), c.uri) << c.path << " against " << c.base;
 }
 
+// Addresses are relative to the root's directory: the parent of a root that names a regular
+// file, else the root itself.
 TEST(SarifReport, ArtifactBase) {
   TempDir dir;
   dir.write("pkg/mod.py");
@@ -607,25 +634,26 @@ TEST(SarifReport, ArtifactBase) {
 
   struct Case {
     std::string root;
-    std::string base;
+    std::string path;  // of the finding
+    std::string uri;
   };
   const Case cases[] = {
-      {dir / "pkg/mod.py", dir / "pkg"},
-      {dir / "pkg", dir / "pkg"},
-      {dir / "pkg/", dir / "pkg/"},
-      {dir / "missing.py", dir / "missing.py"},
+      {dir / "pkg/mod.py", dir / "pkg/mod.py", "mod.py"},
+      {dir / "pkg", dir / "pkg/mod.py", "mod.py"},
+      {dir / "pkg/", dir / "pkg/mod.py", "mod.py"},
+      // The root itself, with nothing left of the path.
+      {dir / "missing.py", dir / "missing.py", ""},
       // Links are followed for the test, but the parent is the link's own.
-      {dir / "link.py", dir.path()},
-      {dir / "dangling.py", dir / "dangling.py"},
-      {dir / "pkg-link", dir / "pkg-link"},
+      {dir / "link.py", dir / "link.py", "link.py"},
+      {dir / "dangling.py", dir / "dangling.py", ""},
+      {dir / "pkg-link", dir / "pkg-link/mod.py", "mod.py"},
   };
-  for (const Case& c : cases) EXPECT_EQ(sarif_artifact_base(c.root), c.base) << c.root;
+  for (const Case& c : cases) EXPECT_EQ(artifact_uri(c.path, c.root), c.uri) << c.root;
 
   ScopedChdir inside(dir.path());
-  EXPECT_EQ(sarif_artifact_base("link.py"), "");
-  EXPECT_EQ(sarif_artifact_base("pkg/mod.py"), "pkg");
-  EXPECT_EQ(sarif_artifact_base("."), ".");
-  EXPECT_EQ(sarif_artifact_uri("link.py", sarif_artifact_base("link.py")), "link.py");
+  EXPECT_EQ(artifact_uri("link.py", "link.py"), "link.py");
+  EXPECT_EQ(artifact_uri("pkg/mod.py", "pkg/mod.py"), "mod.py");
+  EXPECT_EQ(artifact_uri("./pkg/mod.py", "."), "pkg/mod.py");
 }
 
 TEST(SarifReport, RegionEndColumnCountsCharacters) {
@@ -640,9 +668,8 @@ TEST(SarifReport, RegionEndColumnCountsCharacters) {
       {"\xc3\xa9\xc3\xa9\xc3\xa9", 7},              // three characters in six bytes
       {"\t\"", 6},
   };
-  SarifRuleIndex index = {{"vorkel/find", 0}};
   for (const Case& c : cases) {
-    JsonValue result = sarif_result(make("a.py", 9, 4, c.text), "", index);
+    JsonValue result = only_result(make("a.py", 9, 4, c.text), "");
     const JsonValue& region = result["locations"][0]["physicalLocation"]["region"];
     EXPECT_EQ(region["startColumn"], 4u);
     EXPECT_EQ(region["endColumn"], c.end_column) << c.text;

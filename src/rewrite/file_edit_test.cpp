@@ -251,7 +251,7 @@ TEST(ApplyFileEdits, WaitsForTheLockAndReadsWhatTheHolderLeft) {
       // Bounded for systems that list no locks: the rewrite then waits all the same.
       for (int i = 0; i < 5000 && !flock_waited_for(info.st_ino); ++i) ::usleep(1000);
       bool done = c.rename ? ::rename(staged.c_str(), path.c_str()) == 0
-                           : write_file_bytes(path, c.left).ok();
+                           : test_files::write_whole_file(path, c.left).ok();
       _exit(done ? 0 : 1);  // the lock goes with the process
     }
     ::close(locked[1]);

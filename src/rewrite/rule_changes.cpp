@@ -1,13 +1,27 @@
 #include "rewrite/rule_changes.h"
 
+#include <map>
+#include <string>
 #include <utility>
 
+#include "base/string_map.h"
 #include "rewrite/edits_by_file.h"
 #include "rewrite/find_replacements.h"
-#include "rewrite/rule_changes_internal.h"
 
 namespace vorkel {
+namespace {
 
+// A rule's change with the variables its template sees (the rule's merged variables).
+// Borrowed from the rule configuration and the compiled rules.
+struct RuleChangeEntry {
+  const Change* change = nullptr;
+  const StringMap* variables = nullptr;
+};
+
+// The rules that have a change, by id.
+using RuleChangeIndex = std::map<std::string, RuleChangeEntry, std::less<>>;
+
+// One entry per rule with a change, in rule order.
 std::vector<std::pair<std::string, RuleChangeEntry>> collect_rule_changes(
     const std::vector<CompiledRule>& rules) {
   std::vector<std::pair<std::string, RuleChangeEntry>> entries;
@@ -18,11 +32,14 @@ std::vector<std::pair<std::string, RuleChangeEntry>> collect_rule_changes(
   return entries;
 }
 
+// The index of collect_rule_changes; should two rules share an id, the later one wins.
 RuleChangeIndex build_rule_change_index(const std::vector<CompiledRule>& rules) {
   RuleChangeIndex index;
   for (auto& [id, entry] : collect_rule_changes(rules)) index.insert_or_assign(id, entry);
   return index;
 }
+
+}  // namespace
 
 Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, bool allow_unsafe,
                                        const std::vector<CompiledRule>& rules,

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/rule_changes_internal.h"
 #include "rules/compile_rule.h"
 #include "scan/check_run.h"
 #include "temp_dir.h"
@@ -224,7 +223,6 @@ TEST(ApplyRuleChanges, FindingsWithoutAChangeAreNeitherAppliedNorSkipped) {
   config.rules = {with_change, rule("plain", "call:x")};
   Result<std::vector<CompiledRule>> compiled = compile_rules(config);
   ASSERT_TRUE(compiled.ok());
-  ASSERT_EQ(build_rule_change_index(*compiled).size(), 1u);
 
   Finding no_rule;
   no_rule.path = "missing.py";
@@ -241,23 +239,30 @@ TEST(ApplyRuleChanges, FindingsWithoutAChangeAreNeitherAppliedNorSkipped) {
   EXPECT_EQ(*apply_rule_changes({}, true, *compiled), (ApplyCounts{0, 0}));
 }
 
-TEST(RuleChangeIndex, TheLaterOfTwoRulesWithOneIdWins) {
+// The configuration refuses two rules of one id, but the rules may come from elsewhere: the
+// later one's change and variables rewrite the id's findings.
+TEST(ApplyRuleChanges, TheLaterOfTwoRulesWithOneIdWins) {
   RuleFile config;
-  config.rules = {rule("same", "call:a", safe("first")), rule("other", "call:b"),
-                  rule("same", "call:c", safe("second"))};
+  config.rules = {rule("same", "call:a", safe("first($v)")), rule("other", "call:b"),
+                  rule("same", "call:c", safe("second($v)"))};
+  config.rules[0].variables = {{"v", "1"}};
+  config.rules[2].variables = {{"v", "2"}};
   std::vector<CompiledRule> compiled;
   for (const Rule& r : config.rules) {
     Result<CompiledRule> one = compile_rule(config, r);
     ASSERT_TRUE(one.ok());
     compiled.push_back(std::move(*one));
   }
-  std::vector<std::pair<std::string, RuleChangeEntry>> entries = collect_rule_changes(compiled);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].second.change->replace, "first");
-  RuleChangeIndex index = build_rule_change_index(compiled);
-  ASSERT_EQ(index.size(), 1u);
-  EXPECT_EQ(index.at("same").change->replace, "second");
-  EXPECT_EQ(index.at("same").variables, &compiled[2].variables);
+  TempDir temp;
+  temp.write("m.py", "a()\n");
+  Finding finding;
+  finding.path = finding.listed_path = temp / "m.py";
+  finding.rule_id = "same";
+  finding.end_byte = 3;
+  Result<ApplyCounts> counts = apply_rule_changes({finding}, false, compiled);
+  ASSERT_TRUE(counts.ok()) << counts.error();
+  EXPECT_EQ(*counts, (ApplyCounts{1, 0}));
+  EXPECT_EQ(contents(temp / "m.py"), "second(2)\n");
 }
 
 }  // namespace

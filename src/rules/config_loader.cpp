@@ -5,7 +5,6 @@
 #include "base/os/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
-#include "rules/config_loader_internal.h"
 #include "rules/config_reader.h"
 #include "rules/config_validation.h"
 
@@ -33,12 +32,14 @@ Result<RuleFile> validated(RuleFile config) {
   return config;
 }
 
-}  // namespace
-
+// "invalid rule file {path}: {toml_error_text}".
 std::string invalid_rule_file_error(const std::string& path, const std::string& toml_error_text) {
   return "invalid rule file " + lossy_utf8(path) + ": " + toml_error_text;
 }
 
+// Reads the [tool.vorkel] table of a pyproject.toml whose whole content is `text`, merged
+// with the rule file named by its `rules-file` (resolved against the directory of `path`).
+// Empty when the document has no such table. Not validated.
 Result<std::optional<RuleFile>> load_pyproject(const std::string& path, std::string_view text) {
   Result<PyProject> project = pyproject_from_str(text);
   if (!project.ok()) {
@@ -74,6 +75,8 @@ Result<std::optional<RuleFile>> load_pyproject(const std::string& path, std::str
   result.variables = std::move(variables);
   return std::optional<RuleFile>(std::move(result));
 }
+
+}  // namespace
 
 Result<RuleFile> discover_config(const std::string& start) {
   std::string search_start = root_directory(start, CurrentDirectory::Dot);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rules/config_loader_internal.h"
+#include "rules/config_reader.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -222,14 +222,15 @@ TEST(LoadPyProject, RulesFileFailures) {
 TEST(LoadPyProject, ABarePathResolvesAgainstTheCurrentDirectory) {
   TempDir dir;
   ScopedChdir inside(dir.path());
-  Result<std::optional<RuleFile>> loaded =
-      load_pyproject("pyproject.toml", "[tool.vorkel]\nrules-file = \"r.toml\"\n");
-  ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error(), "could not read ./r.toml: No such file or directory (os error 2)");
+  dir.write("pyproject.toml", "[tool.vorkel]\nrules-file = \"r.toml\"\n");
+  Result<RuleFile> config = load_rules_path("pyproject.toml");
+  ASSERT_FALSE(config.ok());
+  EXPECT_EQ(config.error(), "could not read ./r.toml: No such file or directory (os error 2)");
 
-  loaded = load_pyproject("pyproject.toml", "[tool.other]\n");
-  ASSERT_TRUE(loaded.ok()) << loaded.error();
-  EXPECT_FALSE(*loaded);
+  dir.write("pyproject.toml", "[tool.other]\n");
+  config = load_rules_path("pyproject.toml");
+  ASSERT_FALSE(config.ok());
+  EXPECT_EQ(config.error(), "pyproject.toml does not contain [tool.vorkel]");
 }
 
 TEST(LoadRulesPath, ReadsStandaloneFilesAndPyProjects) {
@@ -292,9 +293,20 @@ TEST(LoadRulesPath, KeepsTheRelativePathAsWritten) {
             "invalid type: string \"x\", expected a sequence\n");
 }
 
+// The file's name shown as lossy text, then the reader's TOML text as it stands.
 TEST(InvalidRuleFileError, EmbedsTheTomlText) {
-  EXPECT_EQ(invalid_rule_file_error("r\xFF.toml", "missing field `id`\n"),
-            "invalid rule file r\xEF\xBF\xBD.toml: missing field `id`\n");
+  TempDir dir;
+  const std::string path = dir / "r\xFF.toml";
+  if (!test_files::can_create(path))
+    GTEST_SKIP() << "the file system refuses names that are not UTF-8";
+  const std::string text = "[[rules]]\nquery = \"call:f\"\nmessage = \"m\"\n";
+  dir.write("r\xFF.toml", text);
+  Result<RuleFile> read = rule_file_from_str(text);
+  ASSERT_FALSE(read.ok());
+  Result<RuleFile> config = load_rules_path(path);
+  ASSERT_FALSE(config.ok());
+  EXPECT_EQ(config.error(),
+            "invalid rule file " + dir.path() + "/r\xEF\xBF\xBD.toml: " + read.error());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <tuple>
 
 #include "base/text.h"
-#include "rules/toml_document_internal.h"
 
 namespace vorkel {
 
@@ -90,8 +89,9 @@ bool is_array_of_tables(const toml::array& array) {
   return first != nullptr && !first->is_inline();
 }
 
-}  // namespace
-
+// Where a key path or value nesting deeper than `limit` starts, if anywhere. A light scan
+// that knows strings, comments, headers, dotted keys and brackets; it may overestimate a
+// little, never underestimate.
 std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
   // Every open array or inline table records the depth of the values inside it; keys add
   // the length of their dotted path to the depth they are written at.
@@ -184,6 +184,8 @@ std::optional<size_t> find_excessive_nesting(std::string_view s, size_t limit) {
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::variant<TomlDocument, TomlError> TomlDocument::parse(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);

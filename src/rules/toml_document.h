@@ -4,6 +4,7 @@
 // reader can point at any key or value by its byte span, and can visit a table's keys in
 // the order the document gives them (toml++ keeps them sorted).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 #include "rules/toml_error.h"
 
 namespace vorkel {
+
+// Deeper key paths than this are refused before toml++ sees them: it walks nested tables
+// recursively and would run out of stack.
+inline constexpr size_t kMaxTomlNesting = 1000;
 
 class TomlDocument {
  public:

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <variant>
+
 #include "rules/config_reader.h"
-#include "rules/toml_document_internal.h"
 
 namespace vorkel {
 namespace {
@@ -12,6 +15,16 @@ std::string dotted(size_t keys) {
   std::string path = "a";
   for (size_t i = 1; i < keys; ++i) path += ".a";
   return path;
+}
+
+// Where parsing finds the text nested too deep, if it does.
+std::optional<size_t> excess_at(const std::string& toml) {
+  std::variant<TomlDocument, TomlError> parsed = TomlDocument::parse(toml);
+  const TomlError* error = std::get_if<TomlError>(&parsed);
+  const std::string too_deep =
+      "keys and values nested more than " + std::to_string(kMaxTomlNesting) + " levels deep";
+  if (!error || error->message != too_deep || !error->span) return std::nullopt;
+  return error->span->begin;
 }
 
 // Deep key paths would overflow toml++'s recursion; they must come back as one message.
@@ -36,7 +49,7 @@ TEST(TomlNesting, RefusesKeyPathsDeeperThanTheLimit) {
        0},
   };
   for (const Case& c : cases) {
-    std::optional<size_t> at = find_excessive_nesting(c.toml, kMaxTomlNesting);
+    std::optional<size_t> at = excess_at(c.toml);
     ASSERT_TRUE(at) << c.name;
     if (c.offset != 0) {
       EXPECT_EQ(*at, c.offset) << c.name;
@@ -64,7 +77,7 @@ TEST(TomlNesting, DotsInStringsCommentsAndValuesDoNotCount) {
       "a = [" + std::string(200, '[') + std::string(200, ']') + "]\nb = 1.5\nc = 1979-05-27T07:32:00.5Z\n",
   };
   for (const std::string& toml : cases) {
-    EXPECT_FALSE(find_excessive_nesting(toml, kMaxTomlNesting)) << toml.substr(0, 40);
+    EXPECT_FALSE(excess_at(toml)) << toml.substr(0, 40);
     Result<RuleFile> file = rule_file_from_str(toml);
     EXPECT_TRUE(file.ok()) << toml.substr(0, 40) << (file.ok() ? "" : file.error());
   }

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "scan/cache_reader_internal.h"
 
 namespace vorkel {
 namespace {

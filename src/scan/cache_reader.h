@@ -21,6 +21,9 @@
 
 namespace vorkel {
 
+// The deepest nesting of arrays and objects read; deeper texts fail.
+inline constexpr size_t kMaxCacheDepth = 128;
+
 // The error is the first fault found; it is never shown, as the cache is then ignored.
 Result<CacheData> decode_cache_data(std::string_view text);
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "finding_testing.h"
-#include "scan/cache_reader_internal.h"
 
 namespace vorkel {
 namespace {

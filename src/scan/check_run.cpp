@@ -7,15 +7,30 @@
 
 #include "base/os/file_system.h"
 #include "base/path_components.h"
+#include "findings/match_file.h"
 #include "query/syntax/python_parser.h"
-#include "scan/check_run_internal.h"
 #include "scan/results_key.h"
 #include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
+#include "scan/test_hooks.h"
 #include "scan/worker_pool.h"
 
 namespace vorkel {
 namespace {
+
+// The SelectedRule of each index, in the order given, carrying the rule's id, message and
+// severity so the findings name their rule and the suppression comments apply.
+std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,
+                                              const std::vector<CompiledRule>& rules) {
+  std::vector<SelectedRule> selected;
+  selected.reserve(indices.size());
+  for (size_t index : indices) {
+    const CompiledRule& compiled = rules[index];
+    const Rule& rule = *compiled.rule;
+    selected.push_back(SelectedRule{&compiled.query, RuleInfo{rule.id, rule.message, rule.severity}});
+  }
+  return selected;
+}
 
 // Appends one fresh RuleResults per (index, findings) pair; both lists have the same length.
 void zip_rule_results(const std::vector<size_t>& indices,
@@ -72,18 +87,11 @@ Result<std::vector<Finding>> merge_check_outcomes(std::vector<Result<CheckFileRe
 
 }  // namespace
 
-std::vector<SelectedRule> selected_rule_infos(const std::vector<size_t>& indices,
-                                              const std::vector<CompiledRule>& rules) {
-  std::vector<SelectedRule> selected;
-  selected.reserve(indices.size());
-  for (size_t index : indices) {
-    const CompiledRule& compiled = rules[index];
-    const Rule& rule = *compiled.rule;
-    selected.push_back(SelectedRule{&compiled.query, RuleInfo{rule.id, rule.message, rule.severity}});
-  }
-  return selected;
-}
-
+// One file: a failed parser creation is the file's error before anything is read; then read
+// ("could not read {}: {}"), hash, choose the rules, take each chosen rule's findings from the
+// cache when it holds them for this content, and match the rest. The file is parsed in every
+// case, also when no rule chooses it or every chosen rule hits, so a syntax error is never
+// hidden by the cache.
 Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonParser>& parser,
                                    const std::string& path) {
   Result<RunSource> source = read_run_source(parser, context.cache, path);

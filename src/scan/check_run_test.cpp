@@ -13,10 +13,10 @@
 #include "base/os/file_system.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
-#include "scan/check_run_internal.h"
 #include "scan/results_key.h"
 #include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
+#include "scan/test_hooks.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -485,7 +485,8 @@ TEST(RuleCacheKey, EveryPartInItsPlace) {
 TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {
   RuleFile config;
   config.rules = {rule("a", "call:x", {"*.py"}), rule("b", "call:x", {"src/**"}),
-                  rule("c", "call:x")};
+                  rule("c", "call:y")};
+  config.rules[2].severity = "error";
   Result<std::vector<CompiledRule>> compiled = compile_rules(config);
   ASSERT_TRUE(compiled.ok());
   Result<RuleSelection> selection = build_rule_selection(".", {}, {}, *compiled);
@@ -493,12 +494,21 @@ TEST(SelectedRules, IndicesAscendAndInfosCarryTheRule) {
   EXPECT_EQ(selected_rule_indices(*selection, "m.py"), (std::vector<size_t>{0, 2}));
   EXPECT_EQ(selected_rule_indices(*selection, "src/m.py"), (std::vector<size_t>{1, 2}));
 
-  std::vector<SelectedRule> infos = selected_rule_infos({2, 0}, *compiled);
-  ASSERT_EQ(infos.size(), 2u);
-  EXPECT_EQ(infos[0].query, &(*compiled)[2].query);
-  EXPECT_EQ(infos[0].info.id, "c");
-  EXPECT_EQ(infos[1].info.message, "avoid a");
-  EXPECT_EQ(infos[1].info.severity, "warning");
+  // Each chosen rule matches its own query and names itself in its findings.
+  test_files::TempDir temp;
+  temp.write("m.py", "y()\nx()\n");
+  Result<std::vector<Finding>> findings = run_check(temp.path(), config, *compiled, {});
+  ASSERT_TRUE(findings.ok()) << findings.error();
+  ASSERT_EQ(findings->size(), 2u);
+  const Finding& c = (*findings)[0];
+  EXPECT_EQ(c.text, "y()");
+  EXPECT_EQ(c.rule_id, "c");
+  EXPECT_EQ(c.severity, "error");
+  const Finding& a = (*findings)[1];
+  EXPECT_EQ(a.text, "x()");
+  EXPECT_EQ(a.rule_id, "a");
+  EXPECT_EQ(a.message, "avoid a");
+  EXPECT_EQ(a.severity, "warning");
 }
 
 }  // namespace

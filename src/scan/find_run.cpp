@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "findings/match_file.h"
-#include "scan/find_run_internal.h"
 #include "scan/result_cache.h"
 #include "scan/results_key.h"
 #include "scan/run_steps.h"
+#include "scan/test_hooks.h"
 #include "scan/worker_pool.h"
 
 namespace vorkel {
@@ -47,6 +47,9 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
 
 }  // namespace
 
+// One file: a failed parser creation (the run's `parser` state) is the file's error before
+// anything is read; then read ("could not read {}: {}"), hash, and either the cached
+// findings for this content and results key or match_file with the run's parser.
 Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonParser>& parser,
                                     const std::string& path) {
   Result<RunSource> source = read_run_source(parser, context.cache, path);

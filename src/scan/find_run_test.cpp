@@ -11,8 +11,8 @@
 #include "base/content_hash.h"
 #include "match_testing.h"
 #include "scan/file_discovery.h"
-#include "scan/find_run_internal.h"
 #include "scan/results_key.h"
+#include "scan/test_hooks.h"
 #include "temp_dir.h"
 
 namespace vorkel {

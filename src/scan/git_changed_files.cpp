@@ -5,7 +5,7 @@
 #include "base/os/os_error.h"
 #include "base/path_components.h"
 #include "base/text.h"
-#include "scan/git_changed_files_internal.h"
+#include "scan/test_hooks.h"
 
 namespace vorkel {
 
@@ -48,6 +48,9 @@ std::optional<std::string> status_line_path(std::string_view text) {
 
 }  // namespace
 
+// Undoes git's C-style quoting of one path: `text` starts with a double quote; the escapes
+// are \" \\ \a \b \t \n \v \f \r and three octal digits. Returns the path and the length
+// of the quoted form, or none when the text is not a complete quoted path.
 std::optional<UnquotedPath> unquote_c_style(std::string_view text) {
   if (text.empty() || text[0] != '"') return std::nullopt;
   std::string path;
@@ -86,6 +89,8 @@ std::optional<UnquotedPath> unquote_c_style(std::string_view text) {
   return std::nullopt;
 }
 
+// The search directory made absolute with links, "." and ".." resolved; fails with
+// "could not resolve search path {}: {}".
 Result<std::string> resolve_search_directory(const std::string& directory) {
   std::string canonical;
   if (int error = real_path(directory, canonical))
@@ -94,12 +99,17 @@ Result<std::string> resolve_search_directory(const std::string& directory) {
   return canonical;
 }
 
+// `path` (relative to the repository root) relative to `search_dir`, or none when the
+// file lies outside it.
 std::optional<std::string> relative_changed_path(std::string_view repo_root,
                                                  std::string_view search_dir,
                                                  std::string_view path) {
   return strip_path_prefix(join_path(repo_root, path), search_dir);
 }
 
+// The ".py" paths of porcelain status output (LF or CR LF line ends), relative to
+// `search_dir` (canonical); renames count under their new path, quoted names are
+// unquoted, files outside `search_dir` are dropped.
 std::vector<std::string> porcelain_paths(std::string_view output, std::string_view repo_root,
                                          std::string_view search_dir) {
   std::vector<std::string> paths;

@@ -8,7 +8,7 @@
 #include "base/os/child_process.h"
 #include "scan/file_discovery.h"
 #include "scan/file_selector.h"
-#include "scan/git_changed_files_internal.h"
+#include "scan/test_hooks.h"
 #include "temp_dir.h"
 
 namespace vorkel {

@@ -5,10 +5,11 @@
 
 #include "base/text.h"
 #include "scan/path_pattern.h"
-#include "scan/rule_selectors_internal.h"
 
 namespace vorkel {
+namespace {
 
+// The whole selector of one rule, as build_rule_selection describes it.
 Result<FileSelector> build_rule_selector(const std::string& root,
                                          const std::vector<std::string>& include,
                                          const std::vector<std::string>& combined_excludes,
@@ -20,6 +21,7 @@ Result<FileSelector> build_rule_selector(const std::string& root,
   return build_file_selector(root, include_groups, excludes, /*changed=*/false);
 }
 
+// build_rule_selector for every compiled rule in order; the first failure is the result.
 Result<std::vector<FileSelector>> build_rule_selectors(const std::string& root,
                                                        const std::vector<std::string>& include,
                                                        const std::vector<std::string>& combined_excludes,
@@ -33,6 +35,8 @@ Result<std::vector<FileSelector>> build_rule_selectors(const std::string& root,
   }
   return selectors;
 }
+
+}  // namespace
 
 Result<RuleSelection> build_rule_selection(const std::string& root,
                                            const std::vector<std::string>& include,

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "rules/compile_rule.h"
-#include "scan/rule_selectors_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -26,6 +25,15 @@ struct SelectorRule {
   Patterns include;
   Patterns exclude;
 };
+
+// A rule's whole selector as build_rule_selection describes it: the include groups are the
+// `--include` patterns and the rule's own, the excludes the run's followed by the rule's.
+Result<FileSelector> whole_selector(const Patterns& cli_include, const Patterns& combined_excludes,
+                                    const SelectorRule& rule) {
+  Patterns excludes = combined_excludes;
+  excludes.insert(excludes.end(), rule.exclude.begin(), rule.exclude.end());
+  return build_file_selector(".", {cli_include, rule.include}, excludes, /*changed=*/false);
+}
 
 TEST(RuleSelector, IncludeGroupsAndExcludesCombine) {
   struct Case {
@@ -57,14 +65,11 @@ TEST(RuleSelector, IncludeGroupsAndExcludesCombine) {
     r.include = c.rule.include;
     r.exclude = c.rule.exclude;
     CompiledRule compiled{&r, {}, {}};
-    Result<FileSelector> selector = build_rule_selector(".", c.cli_include, c.combined_excludes, compiled);
-    ASSERT_TRUE(selector.ok()) << c.name << ": " << selector.error();
-    EXPECT_FALSE(selector->changed.has_value()) << c.name;
-    for (const auto& [path, selected] : c.paths)
-      EXPECT_EQ(is_selected(*selector, path), selected) << c.name << ": " << path;
     Result<RuleSelection> selection =
         build_rule_selection(".", c.cli_include, c.combined_excludes, {compiled});
     ASSERT_TRUE(selection.ok()) << c.name << ": " << selection.error();
+    // Git is never asked: the run's own selector already narrowed the files.
+    EXPECT_FALSE(selection->shared.changed.has_value()) << c.name;
     for (const auto& [path, selected] : c.paths)
       EXPECT_EQ(selected_rule_indices(*selection, path),
                 selected ? std::vector<size_t>{0} : std::vector<size_t>{})
@@ -89,22 +94,24 @@ TEST(RuleSelection, ChoosesWhatEachRulesSelectorChooses) {
       {{}, {}}, {{"src/**", "lib/**"}, {}}, {{}, {"vendor/**", "**/test_*"}}};
   for (const auto& [cli_include, combined_excludes] : runs) {
     std::vector<Rule> rules;
+    std::vector<FileSelector> selectors;
     for (const SelectorRule& patterns : rule_patterns) {
       rules.push_back(rule("r", "call:f"));
       rules.back().include = patterns.include;
       rules.back().exclude = patterns.exclude;
+      Result<FileSelector> selector = whole_selector(cli_include, combined_excludes, patterns);
+      ASSERT_TRUE(selector.ok()) << selector.error();
+      selectors.push_back(std::move(*selector));
     }
     std::vector<CompiledRule> compiled;
     for (const Rule& r : rules) compiled.push_back(CompiledRule{&r, {}, {}});
-    Result<std::vector<FileSelector>> selectors =
-        build_rule_selectors(".", cli_include, combined_excludes, compiled);
     Result<RuleSelection> selection =
         build_rule_selection(".", cli_include, combined_excludes, compiled);
-    ASSERT_TRUE(selectors.ok() && selection.ok());
+    ASSERT_TRUE(selection.ok()) << selection.error();
     for (const std::string& path : paths) {
       std::vector<size_t> expected;
-      for (size_t i = 0; i < selectors->size(); ++i)
-        if (is_selected((*selectors)[i], path)) expected.push_back(i);
+      for (size_t i = 0; i < selectors.size(); ++i)
+        if (is_selected(selectors[i], path)) expected.push_back(i);
       EXPECT_EQ(selected_rule_indices(*selection, path), expected) << path;
     }
   }
@@ -120,13 +127,11 @@ TEST(RuleSelector, AnExcludeOfOneRuleLeavesTheOthersAlone) {
   config.rules[0].exclude = {"tests/**"};
   Result<std::vector<CompiledRule>> compiled = compile_rules(config);
   ASSERT_TRUE(compiled.ok()) << compiled.error();
-  Result<std::vector<FileSelector>> selectors = build_rule_selectors(".", {}, config.exclude, *compiled);
-  ASSERT_TRUE(selectors.ok()) << selectors.error();
-  ASSERT_EQ(selectors->size(), 2u);
-  EXPECT_FALSE(is_selected((*selectors)[0], "tests/t.py"));
-  EXPECT_TRUE(is_selected((*selectors)[1], "tests/t.py"));
-  EXPECT_FALSE(is_selected((*selectors)[0], "vendor/v.py"));
-  EXPECT_FALSE(is_selected((*selectors)[1], "vendor/v.py"));
+  Result<RuleSelection> selection = build_rule_selection(".", {}, config.exclude, *compiled);
+  ASSERT_TRUE(selection.ok()) << selection.error();
+  EXPECT_EQ(selected_rule_indices(*selection, "tests/t.py"), std::vector<size_t>{1});
+  EXPECT_EQ(selected_rule_indices(*selection, "vendor/v.py"), std::vector<size_t>{});
+  EXPECT_EQ(selected_rule_indices(*selection, "src/s.py"), (std::vector<size_t>{0, 1}));
 }
 
 TEST(RuleSelector, PatternFailuresComeBackUnchangedInOrder) {
@@ -149,10 +154,10 @@ TEST(RuleSelector, PatternFailuresComeBackUnchangedInOrder) {
     r.include = c.rule.include;
     r.exclude = c.rule.exclude;
     CompiledRule compiled{&r, {}, {}};
-    Result<FileSelector> selector =
-        build_rule_selector(outside_git.path(), c.cli_include, c.combined_excludes, compiled);
-    ASSERT_FALSE(selector.ok()) << c.name;
-    EXPECT_EQ(selector.error(),
+    Result<RuleSelection> selection =
+        build_rule_selection(outside_git.path(), c.cli_include, c.combined_excludes, {compiled});
+    ASSERT_FALSE(selection.ok()) << c.name;
+    EXPECT_EQ(selection.error(),
               "invalid path pattern `" + c.bad + "`: Compiled regex exceeds size limit of 10485760 bytes.")
         << c.name;
   }
@@ -166,9 +171,9 @@ TEST(RuleSelector, SelectorsStopAtTheFirstFailingRule) {
   config.rules[2].include = {"c" + huge};
   Result<std::vector<CompiledRule>> compiled = compile_rules(config);
   ASSERT_TRUE(compiled.ok()) << compiled.error();
-  Result<std::vector<FileSelector>> selectors = build_rule_selectors(".", {}, {}, *compiled);
-  ASSERT_FALSE(selectors.ok());
-  EXPECT_TRUE(selectors.error().starts_with("invalid path pattern `b???")) << selectors.error().substr(0, 40);
+  Result<RuleSelection> selection = build_rule_selection(".", {}, {}, *compiled);
+  ASSERT_FALSE(selection.ok());
+  EXPECT_TRUE(selection.error().starts_with("invalid path pattern `b???")) << selection.error().substr(0, 40);
 }
 
 }  // namespace

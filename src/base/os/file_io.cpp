@@ -10,7 +10,6 @@
 #include <memory>
 #include <utility>
 
-#include "base/os/file_io_internal.h"
 #include "base/os/file_lock.h"
 #include "base/os/os_error.h"
 #include "base/text.h"
@@ -125,18 +124,19 @@ Result<int> open_locked(const std::string& path) {
   return fail(os_error_text(EAGAIN));
 }
 
+// Reads a whole file as bytes; the error is the OS error text.
+Result<std::string> read_file_bytes(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
+}
+
 Result<std::string> checked_utf8(Result<std::string> data) {
   if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");
   return data;
 }
 
 }  // namespace
-
-Result<std::string> read_file_bytes(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
-}
 
 Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes) {
   Result<OpenedFile> file = open_regular(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -205,14 +205,6 @@ Status OutputFile::close() {
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) return fail(os_error_text(errno));
   return {};
-}
-
-Status write_file_bytes(const std::string& path, std::string_view bytes, WriteMode mode) {
-  Result<OutputFile> file = OutputFile::open(path, mode);
-  if (!file.ok()) return std::move(file).take_error();
-  Status written = file->write(bytes);
-  if (!written.ok()) return written;
-  return file->close();
 }
 
 Result<std::string> read_text_file(const std::string& path) {

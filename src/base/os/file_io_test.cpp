@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "base/os/file_io_internal.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -58,7 +57,7 @@ TEST(ReadRegularTextFile, OnlyRegularFilesBelowTheBound) {
 TEST(ReadRegularTextFile, BoundHoldsForAFileLargerThanItsSize) {
   const std::string path = "/proc/self/status";
   if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << "no " << path << " here";
-  ASSERT_GT(read_file_bytes(path)->size(), 64u);
+  ASSERT_GT(test_files::contents(path).size(), 64u);
   Result<std::string> text = read_regular_text_file(path, 64);
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(text.error(), "File too large (os error 27)");
@@ -67,7 +66,7 @@ TEST(ReadRegularTextFile, BoundHoldsForAFileLargerThanItsSize) {
 
 // Locked writes only a regular file of its own user that has no other name, never through a
 // symbolic link; a stale file is cut to nothing first. Truncate writes into what is there.
-TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
+TEST(OutputFile, LockedWritesOnlyARegularFileOfItsOwn) {
   struct Case {
     std::string name;
     std::function<void(const test_files::TempDir&, const std::string& path)> plant;
@@ -126,7 +125,7 @@ TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
     temp.write("target", "keep");
     const std::string path = temp / "written";
     c.plant(temp, path);
-    Status status = write_file_bytes(path, "new", WriteMode::Locked);
+    Status status = test_files::write_whole_file(path, "new", WriteMode::Locked);
     if (fifo_reader >= 0) ::close(std::exchange(fifo_reader, -1));
     if (c.error.empty()) {
       ASSERT_TRUE(status.ok()) << c.name << ": " << status.error();
@@ -144,11 +143,11 @@ TEST(WriteFileBytes, LockedWritesOnlyARegularFileOfItsOwn) {
   }
 }
 
-TEST(WriteFileBytes, TruncateWritesThroughWhatIsThere) {
+TEST(OutputFile, TruncateWritesThroughWhatIsThere) {
   test_files::TempDir temp;
   temp.write("target", "old text");
   temp.symlink(temp / "target", "link");
-  ASSERT_TRUE(write_file_bytes(temp / "link", "new").ok());
+  ASSERT_TRUE(test_files::write_whole_file(temp / "link", "new", WriteMode::Truncate).ok());
   EXPECT_EQ(test_files::contents(temp / "target"), "new");
 }
 

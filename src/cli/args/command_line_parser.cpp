@@ -6,7 +6,6 @@
 
 #include "base/path_components.h"
 #include "base/text.h"
-#include "cli/args/command_line_parser_internal.h"
 #include "cli/args/help_screen.h"
 #include "cli/args/similarity.h"
 #include "cli/args/usage_error.h"
@@ -461,13 +460,15 @@ ParserExit CommandParser::missing_arguments(const std::vector<const ArgSpec*>& m
   return usage_failure(error);
 }
 
-}  // namespace
-
+// The name usage lines show: the last component of the first process argument, or the
+// command name "vorkel" when it has none or is not UTF-8.
 std::string program_name(std::string_view first_argument) {
   std::string_view last = file_name(first_argument);
   if (last.empty() || !is_valid_utf8(last)) return "vorkel";
   return std::string(last);
 }
+
+}  // namespace
 
 std::optional<ParserExit> parse_arguments(const CommandSpec& command,
                                           const std::vector<std::string>& args) {

@@ -2,10 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/args/command_line_parser_internal.h"
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace vorkel {
 namespace {
+
+// The name that the usage line of a call without arguments shows.
+std::string usage_name(const std::string& first_argument) {
+  CommandSpec tool;
+  tool.name = "tool";
+  tool = with_parser_arguments(std::move(tool));
+  std::optional<ParserExit> exit = parse_arguments(tool, {first_argument});
+  if (!exit) return "<parsed>";
+  const std::string text = exit->text.plain_text(), usage = "Usage: ";
+  size_t start = text.find(usage);
+  if (start == std::string::npos) return "<no usage line in: " + text + ">";
+  start += usage.size();
+  return text.substr(start, text.find_first_of(" \n", start) - start);
+}
 
 TEST(CommandLineParser, ProgramNameIsTheLastPathComponent) {
   struct Case {
@@ -21,7 +37,7 @@ TEST(CommandLineParser, ProgramNameIsTheLastPathComponent) {
       {"bin/..", "vorkel"},
       {"bin/v\xffk", "vorkel"},
   };
-  for (const Case& c : cases) EXPECT_EQ(program_name(c.argv0), c.name) << c.argv0;
+  for (const Case& c : cases) EXPECT_EQ(usage_name(c.argv0), c.name) << c.argv0;
 }
 
 // A definition whose readers note every value they are handed; `--level` refuses "high"

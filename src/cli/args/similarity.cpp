@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "cli/args/similarity_internal.h"
+#include "cli/args/test_hooks.h"
 
 namespace vorkel {
 namespace {
@@ -26,6 +26,8 @@ std::vector<UChar32> code_points(std::string_view text) {
 
 }  // namespace
 
+// The Jaro similarity of two texts, compared by Unicode scalar value (bytes that are not
+// UTF-8 count as U+FFFD): 1 for two empty texts, 0 when only one is empty.
 double jaro_similarity(std::string_view a_text, std::string_view b_text) {
   std::vector<UChar32> a = code_points(a_text);
   std::vector<UChar32> b = code_points(b_text);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/args/similarity_internal.h"
+#include "cli/args/test_hooks.h"
 
 namespace vorkel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "query/resolver/resolve_name.h"
-#include "query/resolver/resolve_name_internal.h"
+#include "query/resolver/test_hooks.h"
 #include "query/syntax/python_parser.h"
 #include "small_stack.h"
 

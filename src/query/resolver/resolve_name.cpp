@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "query/resolver/resolve_name_internal.h"
+#include "query/resolver/test_hooks.h"
 
 namespace vorkel {
 
@@ -67,16 +67,13 @@ std::string to_string(const Resolution& resolution) {
   return "Unbound";
 }
 
-size_t innermost_scope(const ScopeTable& table, uint64_t position) {
-  return table.index().innermost(position);
-}
-
+// resolve_dotted_name at a byte position.
 Resolution resolve_dotted_name_at(const ScopeTable& table, uint64_t position, std::string_view text) {
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
   std::string_view rest = dot == std::string_view::npos ? std::string_view() : text.substr(dot);
   if (!is_ascii_word(head) || table.scopes().empty()) return Resolution::unbound();
-  Lookup found = lookup(table, innermost_scope(table, position), head, position);
+  Lookup found = lookup(table, table.index().innermost(position), head, position);
   if (found.kind != Resolution::Kind::Resolved) return Resolution{found.kind, {}};
   std::string name;
   name.reserve(found.target->size() + rest.size());
@@ -88,6 +85,8 @@ Resolution resolve_dotted_name(const ScopeTable& table, TSNode node, std::string
   return resolve_dotted_name_at(table, ts_node_start_byte(node), text);
 }
 
+// The scope a lookup continues in: function-like scopes skip enclosing class bodies, while
+// a class body nested in a class body sees the outer one.
 std::optional<size_t> outward_scope(const ScopeTable& table, size_t index) {
   const Scope& scope = table.scopes()[index];
   if (!scope.parent) return std::nullopt;

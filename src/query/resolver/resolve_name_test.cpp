@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/os/file_io.h"
+#include "linear_resolver.h"
 #include "query/resolver/build_scopes.h"
-#include "query/resolver/linear_resolver_internal.h"
-#include "query/resolver/resolve_name_internal.h"
+#include "query/resolver/test_hooks.h"
 #include "query/syntax/python_parser.h"
 #include "query/syntax/syntax_walk.h"
 
@@ -130,7 +130,7 @@ void expect_agrees_everywhere(std::string_view source) {
   ASSERT_TRUE(tree.ok()) << tree.error() << " in:\n" << source;
   ScopeTable table = build_scopes(tree->root(), source);
   for (uint64_t offset = 0; offset <= source.size() + 1; ++offset) {
-    ASSERT_EQ(innermost_scope(table, offset), linear_resolver::innermost_scope(table.scopes(), offset))
+    ASSERT_EQ(table.index().innermost(offset), linear_resolver::innermost_scope(table.scopes(), offset))
         << "innermost scope at " << offset << " in:\n" << source;
   }
   expect_resolves_as_linear(table, edge_offsets(table, source.size()), names_of(table), source);
@@ -431,7 +431,7 @@ TEST(ResolveDottedNameAtTest, AgreesWithTheLinearScansOnTheBenchCorpus) {
     if (!tree.ok()) continue;
     ScopeTable table = build_scopes(tree->root(), *source);
     for (uint64_t offset : edge_offsets(table, source->size())) {
-      ASSERT_EQ(innermost_scope(table, offset), linear_resolver::innermost_scope(table.scopes(), offset))
+      ASSERT_EQ(table.index().innermost(offset), linear_resolver::innermost_scope(table.scopes(), offset))
           << "innermost scope at " << offset << " in " << path;
     }
     std::vector<std::pair<uint64_t, std::string_view>> uses;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "query/resolver/linear_resolver_internal.h"
+#include "linear_resolver.h"
 
 namespace vorkel {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "query/syntax/python_parser_internal.h"
 #include "query/syntax/syntax_walk.h"
+#include "query/syntax/test_hooks.h"
 
 extern "C" const TSLanguage* tree_sitter_python(void);
 
@@ -30,6 +30,8 @@ const char* read_source(void* payload, uint32_t byte_index, TSPoint, uint32_t* b
 
 }  // namespace
 
+// new_python_parser for any grammar; a grammar the runtime refuses gives its message with the
+// runtime's "Incompatible language version {}. Expected minimum 13, maximum 15" text.
 Result<PythonParser> new_parser_with_language(const TSLanguage* language) {
   PythonParser parser(ts_parser_new());
   if (!ts_parser_set_language(parser.get(), language)) {
@@ -60,6 +62,9 @@ Result<SyntaxTree> parse_source(PythonParser& parser, std::string_view path, std
   return fail(syntax_error_message(path, source, ts_node_start_point(error)));
 }
 
+// The message for a syntax error starting at `point` (0-based row, byte column): the row's
+// line (split at LF, a CR before the LF dropped; empty past the last line) trimmed of
+// White_Space.
 std::string syntax_error_message(std::string_view path, std::string_view source, TSPoint point) {
   std::vector<std::string_view> lines = source_lines(source);
   std::string_view line =
@@ -68,6 +73,7 @@ std::string syntax_error_message(std::string_view path, std::string_view source,
          std::to_string(uint64_t{point.column} + 1) + ": invalid Python syntax: " + std::string(line);
 }
 
+// The first ERROR or MISSING node at or below `node` in document order.
 std::optional<TSNode> first_error_node(TSNode node) {
   if (ts_node_is_null(node)) return std::nullopt;
   // An explicit cursor walk rather than recursion: real trees nest thousands of levels deep.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "query/syntax/python_parser_internal.h"
+#include "query/syntax/test_hooks.h"
 #include "small_stack.h"
 
 namespace vorkel {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The driver over what `run` reads from the process, published for its tests.
+// What the tests of cli/ reach below its public headers. Nothing outside the folder
+// includes this but tests.
 
 #include <ostream>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace vorkel {
 
-// `run` over given arguments (the program's path first), environment and streams.
+// Colour per stream and terminal, which `run` decides from the real process alone.
 int run_command_line(const std::vector<std::string>& args, const TerminalEnvironment& environment,
                      std::ostream& out, std::ostream& err);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// For tests only: resolution by plain scans, as it was before the index and the ordered
-// binding lists. Every scope of the table is looked at for the innermost one, and every
-// binding of a name for the one in effect. The indexed resolver must agree with it
-// everywhere.
+// The resolver's tests compare it with this: resolution by plain scans, as it was before the
+// index and the ordered binding lists. Every scope of the table is looked at for the
+// innermost one, and every binding of a name for the one in effect. The indexed resolver
+// must agree with it everywhere.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "query/resolver/resolve_name_internal.h"
 #include "query/resolver/scope_table.h"
+#include "query/resolver/test_hooks.h"
 
 namespace vorkel::linear_resolver {
 
