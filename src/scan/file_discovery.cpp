@@ -51,6 +51,25 @@ struct Frame {
   size_t next = 0;
 };
 
+// look_up's answer for an entry that is no longer there.
+constexpr int kGone = -1;
+
+// What `path` is, links followed: 0 with `info` filled, kGone, or the error number. An entry
+// that went between its directory's listing and this look-up (another run's temporary file,
+// renamed away) is gone, as if the directory had been listed a moment later; one that came
+// back meanwhile is looked at again. A dangling link is still there, and stays an error, as
+// does a root that is not there.
+int look_up(const std::string& path, bool is_root, struct stat& info) {
+  for (int attempt = 0;; ++attempt) {
+    if (::stat(path.c_str(), &info) == 0) return 0;
+    int error = errno;
+    struct stat entry;
+    if (is_root || error != ENOENT || attempt == 3) return error;
+    if (::lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? kGone : error;
+    if (S_ISLNK(entry.st_mode)) return error;
+  }
+}
+
 class Walker {
  public:
   Walker(std::string base, const FileSelector& selector, std::vector<std::string>& files)
@@ -79,14 +98,8 @@ class Walker {
 
   Status visit(const std::string& path, bool is_root) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-      int error = errno;
-      // Gone since its directory was listed (another run's temporary file, renamed away):
-      // as if listed a moment later. A dangling link is still there, and still an error.
-      if (!is_root && error == ENOENT && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return {};
-      return read_error(path, error);
-    }
+    if (int error = look_up(path, is_root, info); error != 0)
+      return error == kGone ? Status() : read_error(path, error);
     if (S_ISREG(info.st_mode)) {
       if (file_extension(path) == "py" && is_selected(selector_, relative_path(path)))
         files_.push_back(path);
