@@ -2,7 +2,6 @@
 
 #include <re2/re2.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -483,26 +482,18 @@ std::string mark_text(std::string_view text, size_t copies) {
   size_t i = 0;
   for (;;) {
     bool at_end = i >= text.size();
-    size_t next = i + 1;
-    int32_t c = -1;
-    if (!at_end) {
-      c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80) {
-        int32_t offset = static_cast<int32_t>(i);
-        U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
-        next = static_cast<size_t>(offset);
-      }
-    }
-    // A byte that is no UTF-8 is no word character; RE2 matches it with nothing but \C.
-    bool word = c >= 0x80 ? is_word_character(static_cast<char32_t>(c)) : c >= 0 && is_word_byte(static_cast<char>(c));
-    bool line_feed = c == '\n';
+    CodePoint c = at_end ? CodePoint{} : next_code_point(text, i);
+    // Bytes that are no UTF-8 are no word character; RE2 matches them with nothing but \C.
+    bool word = c.valid && is_word_character(c.value);
+    bool line_feed = c.value == '\n';
     int end = at_end ? 2 : line_feed ? 1 : 0;
     char marker = static_cast<char>(kFirstMarker + (previous_word != word ? 9 : 0) + 3 * start + end);
     for (size_t k = 0; k < copies; ++k) *at++ = marker;
     if (at_end) break;
-    if (c >= 0 && is_reserved(static_cast<char32_t>(c))) {
+    size_t next = i + c.length;
+    if (is_reserved(c.value)) {
       *at++ = kEscape;
-      for (char digit : escape_digits(reserved_index(static_cast<char32_t>(c)))) *at++ = digit;
+      for (char digit : escape_digits(reserved_index(c.value))) *at++ = digit;
     } else {
       for (size_t k = i; k < next; ++k) *at++ = text[k];
     }
