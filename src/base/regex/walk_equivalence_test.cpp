@@ -698,10 +698,10 @@ TEST(RegexWalk, PassesComputeWhatTheyDidOnTheirOwnStacks) {
       "", "a", "a)b", "(a(b", "((", "))", ")a(", "*a", "a|*b", "(*a)", "(|+a)", "(?i)*a",
       "a(?i)*", "a(?i)(?-i)+b", "(a)*", "(?:a|)+", "a{2}{3}", "a**", "(?i)ak(?-i)ak",
       "(?i:k)K", "(?i:a(?-i)b|c)d", "(?m)^a$(?-m)^b$", "(?s:.).", "(?U)a*b", "x\\b\\By",
-      "\\b(?:x?\\b){3}", "(?:\\b|^)+x", "x(?:\\b\\B)*y", "\\b{1000}x", "[^a]\\b", "[\\x01-\\x20]\\b",
-      "(?i)[a-z\\pL]\\b\\d", "\\Q(a|\\E\\b", "\\C\\b", "a\\C", "a|b|a|b", "ab|ac|ad",
-      "(?P<n>a)(?P<m>\\b)", "(?P<n>a)|(?P<n>b)", "\u00e9\\b\u00e9*", "(?i)\u00e9k", "[a",
-      "a{1001}", "(a{1000}){1000}", "(?:abc){2,}x{0,3}", "\\pL{2}|\\pN?",
+      "\\b(?:x?\\b){3}", "(?:\\b|^)+x", "x(?:\\b\\B)*y", "\\b{1000}x", "[^a]\\b",
+      "[\\x01-\\x20]\\b", "(?i)[a-z\\pL]\\b\\d", "\\Q(a|\\E\\b", "\\C\\b", "a\\C", "\\C*\\b",
+      "a|b|a|b", "ab|ac|ad", "(?P<n>a)(?P<m>\\b)", "(?P<n>a)|(?P<n>b)", "\u00e9\\b\u00e9*",
+      "(?i)\u00e9k", "[a", "a{1001}", "(a{1000}){1000}", "(?:abc){2,}x{0,3}", "\\pL{2}|\\pN?",
   };
   for (const std::string& pattern : cases) expect_the_same(pattern);
 }
