@@ -4,7 +4,6 @@
 // path exactly when a plain matcher written from the pattern language says the pattern
 // matches and no default exclude does.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,9 +20,7 @@ namespace {
 using vorkel::fuzz::check;
 
 size_t char_length(std::string_view text, size_t at) {
-  unsigned char lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::min(length, text.size() - at);
+  return vorkel::next_code_point(text, at).length;
 }
 
 // Whether `pattern` matches the whole of `text` (valid UTF-8), by the rules of the pattern

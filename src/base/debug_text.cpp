@@ -1,9 +1,10 @@
 #include "base/debug_text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cstdio>
+
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
@@ -32,14 +33,11 @@ std::string quoted_debug(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) c = 0xFFFD;
+  for (size_t i = 0; i < text.size();) {
+    CodePoint read = next_code_point(text, i);
+    std::string_view raw = text.substr(i, read.length);
+    i += read.length;
+    char32_t c = read.value;
     switch (c) {
       case '"': out += "\\\""; continue;
       case '\\': out += "\\\\"; continue;
@@ -49,14 +47,14 @@ std::string quoted_debug(std::string_view text) {
       case '\0': out += "\\0"; continue;
       default: break;
     }
-    if (needs_unicode_escape(c)) {
+    if (needs_unicode_escape(static_cast<UChar32>(c))) {
       char buffer[16];
       std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
       out += buffer;
-    } else if (c == 0xFFFD && !(i - start == 3 && bytes[start] == 0xEF)) {
+    } else if (!read.valid) {
       out += "\xEF\xBF\xBD";
     } else {
-      out.append(text.data() + start, static_cast<size_t>(i - start));
+      out += raw;
     }
   }
   out += '"';

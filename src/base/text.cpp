@@ -1,9 +1,8 @@
 #include "base/text.h"
 
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstring>
+
 
 namespace vorkel {
 
@@ -17,44 +16,29 @@ bool is_white_space(char32_t c) {
 
 namespace {
 
-// Decodes one well-formed UTF-8 character at `i`; returns its length, or 0 when the bytes
-// there do not form a valid character. The maximal-subpart length of an invalid sequence is
-// written to `bad_length` (0 when it runs off the end of the text).
-size_t decode_one(std::string_view s, size_t i, char32_t& out, size_t& bad_length) {
-  size_t next = i;
-  UChar32 c;
-  U8_NEXT(s.data(), next, s.size(), c);
-  if (c >= 0) {
-    out = static_cast<char32_t>(c);
-    return next - i;
-  }
-  // ICU steps over the maximal subpart; reaching the end after a byte that may start a
-  // character means the text stopped inside it.
-  bool incomplete = next == s.size() && U8_IS_LEAD(static_cast<uint8_t>(s[i]));
-  bad_length = incomplete ? 0 : next - i;
-  return 0;
-}
-
-size_t decode_prefix_white(std::string_view s, size_t i, size_t& len) {
-  char32_t c;
-  size_t bad;
-  len = decode_one(s, i, c, bad);
-  return len != 0 && is_white_space(c);
+// The length of the White_Space character at `i`; 0 where there is none.
+size_t white_space_at(std::string_view s, size_t i) {
+  CodePoint c = next_code_point(s, i);
+  return c.valid && is_white_space(c.value) ? c.length : 0;
 }
 
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
   size_t begin = 0;
-  size_t len;
-  while (begin < text.size() && decode_prefix_white(text, begin, len)) begin += len;
+  while (begin < text.size()) {
+    size_t length = white_space_at(text, begin);
+    if (length == 0) break;
+    begin += length;
+  }
   size_t end = text.size();
   while (end > begin) {
     // Step back to the start of the last character.
     size_t start = end - 1;
     while (start > begin && is_continuation_byte(text[start]) && end - start < 4)
       --start;
-    if (!decode_prefix_white(text, start, len) || start + len != end) break;
+    size_t length = white_space_at(text, start);
+    if (length == 0 || start + length != end) break;
     end = start;
   }
   return text.substr(begin, end - begin);
@@ -84,11 +68,9 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
       ++i;
       continue;
     }
-    char32_t c;
-    size_t bad = 0;
-    size_t n = decode_one(bytes, i, c, bad);
-    if (n == 0) return Utf8Error{i, bad};
-    i += n;
+    CodePoint c = next_code_point(bytes, i);
+    if (!c.valid) return Utf8Error{i, c.truncated ? 0 : c.length};
+    i += c.length;
   }
   return std::nullopt;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 // Small text helpers shared by every subsystem: the Unicode White_Space set, identifier
-// test and UTF-8 checks.
+// test, and UTF-8 read one character at a time and checked.
 
 #include <string.h>
+#include <unicode/utf8.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,30 @@ inline bool is_ascii_word(std::string_view text) {
 
 // ASCII identifier: a letter or `_`, then letters, digits or `_`.
 bool is_identifier(std::string_view text);
+
+// One character read from UTF-8 text, the one way every reader of text does it. ICU's decoder
+// steps over bytes that are not UTF-8 one maximal subpart at a time (the longest run that
+// begins a well-formed sequence, or else a single byte), the unit that lossy decoding replaces
+// with one U+FFFD.
+struct CodePoint {
+  char32_t value = 0;  // U+FFFD where the bytes are not UTF-8
+  size_t length = 0;   // the bytes read: the character's, or the maximal subpart's
+  bool valid = false;
+  // Not valid only because the text ends inside the character.
+  bool truncated = false;
+};
+
+// The character that begins at byte `at` of `text`; `at` is inside the text.
+inline CodePoint next_code_point(std::string_view text, size_t at) {
+  size_t next = at;
+  UChar32 c;
+  U8_NEXT(text.data(), next, text.size(), c);
+  if (c >= 0) return {static_cast<char32_t>(c), next - at, true, false};
+  // A maximal subpart that a lead byte begins is the start of a character; reaching the end
+  // with it means the text stopped inside that character.
+  bool truncated = next == text.size() && U8_IS_LEAD(static_cast<uint8_t>(text[at]));
+  return {0xFFFD, next - at, false, truncated};
+}
 
 // Where UTF-8 decoding fails: `valid_up_to` bytes are fine, then either an invalid
 // sequence of `error_length` bytes, or (error_length 0) an incomplete sequence at the end.

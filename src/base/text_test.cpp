@@ -93,6 +93,78 @@ TEST(Text, LossyDecodingReplacesMaximalSubparts) {
   for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
 }
 
+// What is read at the start of each text: the character, or U+FFFD for the maximal subpart
+// of bytes that are not UTF-8, and whether the text merely stopped inside a character.
+TEST(NextCodePoint, ReadsOneCharacterOrOneMaximalSubpart) {
+  struct Case {
+    std::string bytes;
+    char32_t value;
+    size_t length;
+    bool valid;
+    bool truncated;
+  } cases[] = {
+      // The lowest and highest character of each length.
+      {std::string(1, '\0'), 0, 1, true, false},
+      {"\x7f" "a", 0x7F, 1, true, false},
+      {"\xc2\x80", 0x80, 2, true, false},
+      {"\xdf\xbf" "a", 0x7FF, 2, true, false},
+      {"\xe0\xa0\x80", 0x800, 3, true, false},
+      {"\xef\xbf\xbd", 0xFFFD, 3, true, false},
+      {"\xef\xbf\xbf", 0xFFFF, 3, true, false},
+      {"\xf0\x90\x80\x80", 0x10000, 4, true, false},
+      {"\xf4\x8f\xbf\xbf" "a", 0x10FFFF, 4, true, false},
+      // Around the surrogates, which UTF-8 may not hold.
+      {"\xed\x9f\xbf", 0xD7FF, 3, true, false},
+      {"\xee\x80\x80", 0xE000, 3, true, false},
+      {"\xed\xa0\x80", 0xFFFD, 1, false, false},
+      {"\xed\xbf\xbf", 0xFFFD, 1, false, false},
+      // Overlong forms: C0 and C1 start nothing; E0 and F0 take no second byte that is too low.
+      {"\xc0\x80", 0xFFFD, 1, false, false},
+      {"\xc1\xbf", 0xFFFD, 1, false, false},
+      {"\xe0\x9f\xbf", 0xFFFD, 1, false, false},
+      {"\xf0\x8f\xbf\xbf", 0xFFFD, 1, false, false},
+      // Past U+10FFFF, and bytes above F4, which start nothing.
+      {"\xf4\x90\x80\x80", 0xFFFD, 1, false, false},
+      {"\xf5\x80\x80\x80", 0xFFFD, 1, false, false},
+      {"\xff", 0xFFFD, 1, false, false},
+      // A continuation byte alone.
+      {"\x80" "a", 0xFFFD, 1, false, false},
+      // A good start cut short by a byte that cannot continue it: the start is one subpart.
+      {"\xe2\x82" "a", 0xFFFD, 2, false, false},
+      {"\xf0\x9f\x98" "a", 0xFFFD, 3, false, false},
+      {"\xe1\x80\xc0", 0xFFFD, 2, false, false},
+      // A good start cut short by the end of the text.
+      {"\xc3", 0xFFFD, 1, false, true},
+      {"\xe2\x82", 0xFFFD, 2, false, true},
+      {"\xf0\x9f\x98", 0xFFFD, 3, false, true},
+      {"\xf4\x8f\xbf", 0xFFFD, 3, false, true},
+      // A bad second byte at the end is no truncated character.
+      {"\xe0\x80", 0xFFFD, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    CodePoint read = next_code_point(c.bytes, 0);
+    EXPECT_EQ(read.value, c.value) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.length, c.length) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.valid, c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.truncated, c.truncated) << testing::PrintToString(c.bytes);
+  }
+}
+
+// The offset is where reading starts, and the text's end is where it stops.
+TEST(NextCodePoint, ReadsFromTheOffset) {
+  std::string text = "a\xc3\xa9\xe2\x82";
+  EXPECT_EQ(next_code_point(text, 1).value, U'\u00e9');
+  EXPECT_EQ(next_code_point(text, 1).length, 2u);
+  CodePoint cut = next_code_point(text, 3);
+  EXPECT_FALSE(cut.valid);
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_EQ(cut.length, 2u);
+  // The same bytes inside a longer view are cut short by the view, not the string.
+  CodePoint in_view = next_code_point(std::string_view(text).substr(0, 2), 1);
+  EXPECT_TRUE(in_view.truncated);
+  EXPECT_EQ(in_view.length, 1u);
+}
+
 TEST(Text, NormalizePathText) {
   EXPECT_EQ(normalize_path_text("a\\b/c.py"), "a/b/c.py");
   EXPECT_EQ(normalize_path_text("d\xff/x.py"), "d\uFFFD/x.py");

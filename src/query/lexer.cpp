@@ -1,7 +1,5 @@
 #include "query/lexer.h"
 
-#include <unicode/utf8.h>
-
 #include <utility>
 
 #include "base/debug_text.h"
@@ -51,16 +49,16 @@ void classify_word(std::string& word, std::vector<Token>& tokens) {
 Result<std::vector<Token>> lex_query(std::string_view text) {
   std::vector<Token> tokens;
   std::string word;
-  char quote = 0;
+  char32_t quote = 0;
   bool escaped = false;
-  const int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    // An invalid byte sequence is carried along as one ordinary character.
-    std::string_view raw = text.substr(start, i - start);
+  size_t i = 0;
+  while (i < text.size()) {
+    CodePoint read = next_code_point(text, i);
+    // An invalid byte sequence is carried along as one ordinary character; it reads as U+FFFD,
+    // none of the characters looked for here.
+    char32_t c = read.value;
+    std::string_view raw = text.substr(i, read.length);
+    i += read.length;
     if (escaped) {
       word += raw;
       escaped = false;
@@ -74,8 +72,8 @@ Result<std::vector<Token>> lex_query(std::string_view text) {
         word += raw;
       }
     } else if (c == '"' || c == '\'') {
-      quote = static_cast<char>(c);
-    } else if (c >= 0 && is_white_space(static_cast<char32_t>(c))) {
+      quote = c;
+    } else if (is_white_space(c)) {
       classify_word(word, tokens);
     } else if (c == '(') {
       classify_word(word, tokens);
@@ -83,7 +81,7 @@ Result<std::vector<Token>> lex_query(std::string_view text) {
     } else if (c == ')') {
       classify_word(word, tokens);
       tokens.push_back(simple(Token::Kind::RightParen));
-    } else if (c == '-' && i < length && text[i] == '>') {
+    } else if (c == '-' && i < text.size() && text[i] == '>') {
       ++i;
       classify_word(word, tokens);
       tokens.push_back(simple(Token::Kind::Arrow));

@@ -1,7 +1,5 @@
 #include "base/regex/regex.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <charconv>
@@ -14,6 +12,7 @@
 #include "base/regex/size_budget.h"
 #include "base/regex/syntax.h"
 #include "base/regex/word_boundary.h"
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
@@ -29,15 +28,11 @@ constexpr int64_t kMarkedMaxMem = kMaxMem * 8;
 // The most marker copies per gap: the marked text, and the time to search it, grow with them.
 constexpr size_t kMaxMarkerCopies = 16;
 
+// Bytes that are not UTF-8 take one column for each maximal subpart, the U+FFFD that lossy
+// text shows for it.
 size_t count_chars(std::string_view text) {
   size_t count = 0;
-  int32_t i = 0, length = static_cast<int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    (void)c;
-    ++count;
-  }
+  for (size_t i = 0; i < text.size(); i += next_code_point(text, i).length) ++count;
   return count;
 }
 

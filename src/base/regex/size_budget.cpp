@@ -1,9 +1,9 @@
 #include "base/regex/size_budget.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "base/regex/tokens.h"
+#include "base/regex/walk.h"
 
 namespace vorkel {
 namespace {
@@ -69,7 +69,6 @@ bool joins_string(char32_t c, bool fold_case) {
 // apart when a repetition follows, which applies to it alone.
 struct Frame {
   bool capture = false;
-  uint8_t flags = 0;
   // The alternatives read so far.
   uint64_t nodes = 0;
   uint64_t alternatives = 0;
@@ -138,33 +137,31 @@ struct Frame {
   }
 };
 
-}  // namespace
+// The walk over the pattern's groups, counting each group's nodes in its frame.
+class Bound {
+ public:
+  using Group = Frame;
 
-RegexTreeBound bound_regex_tree(std::string_view pattern) {
-  RegexTreeBound bound;
-  std::vector<Frame> frames(1);
-  RegexTokenReader reader(pattern);
-  RegexToken token;
-  auto close_group = [&] {
-    uint64_t group = frames.back().close();
-    bool capture = frames.back().capture;
-    frames.pop_back();
+  void open(const RegexNode& node, Frame& inner) { inner.capture = node.token.capture; }
+
+  void close(Frame& inner, Frame& outer) {
     Lead lead;
     lead.empty = false;
     // RE2 joins the literal characters of a group that captures nothing into the strings
     // around it.
-    lead.long_string = !capture;
-    frames.back().add_item(group, lead);
-  };
-  while (reader.next(token)) {
-    Frame& frame = frames.back();
+    lead.long_string = !inner.capture;
+    outer.add_item(inner.close(), lead);
+  }
+
+  void add(const RegexNode& node, Frame& frame) {
+    const RegexToken& token = node.token;
     switch (token.kind) {
       case RegexToken::Kind::Literal:
       case RegexToken::Kind::Class:
       case RegexToken::Kind::AnyByte:
       case RegexToken::Kind::Assertion: {
         bool literal = token.kind == RegexToken::Kind::Literal;
-        bool fold_case = (frame.flags & kFoldCase) != 0;
+        bool fold_case = (node.flags & kFoldCase) != 0;
         bool joins = literal && joins_string(token.code_point, fold_case);
         if (joins && frame.extend_string(fold_case)) break;
         Lead lead;
@@ -172,7 +169,7 @@ RegexTreeBound bound_regex_tree(std::string_view pattern) {
         lead.literal = literal && !fold_case;
         lead.code_point = token.code_point;
         lead.text = token.text;
-        lead.flags = frame.flags;
+        lead.flags = node.flags;
         frame.add_item(1, lead);
         if (joins) {
           frame.string_length = 1;
@@ -181,7 +178,6 @@ RegexTreeBound bound_regex_tree(std::string_view pattern) {
         break;
       }
       case RegexToken::Kind::Repeat:
-        if (frame.items == 0) break;  // RE2 refuses it
         frame.split_string();
         frame.string_length = 0;
         ++frame.branch_nodes;
@@ -193,28 +189,29 @@ RegexTreeBound bound_regex_tree(std::string_view pattern) {
           frame.lead.literal = false;
         }
         if (token.min >= 2 || token.max >= 2)
-          bound.counted_repeat = std::max(bound.counted_repeat, frame.last_item);
+          counted_repeat = std::max(counted_repeat, frame.last_item);
         break;
       case RegexToken::Kind::Bar:
         frame.finish_alternative();
         break;
-      case RegexToken::Kind::Flags:
-        frame.flags = apply_flags(frame.flags, token);
-        break;
-      case RegexToken::Kind::Open: {
-        Frame inner;
-        inner.capture = token.capture;
-        inner.flags = apply_flags(frame.flags, token);
-        frames.push_back(inner);
-        break;
-      }
+      case RegexToken::Kind::Flags:  // the nodes after it carry what it sets
+      case RegexToken::Kind::Open:   // groups are the walk's to open and close
       case RegexToken::Kind::Close:
-        if (frames.size() > 1) close_group();  // else RE2 refuses it
         break;
     }
   }
-  while (frames.size() > 1) close_group();
-  bound.nodes = frames.back().close();
+
+  uint64_t counted_repeat = 0;
+};
+
+}  // namespace
+
+RegexTreeBound bound_regex_tree(std::string_view pattern) {
+  Bound walk;
+  Frame whole = walk_regex_groups(pattern, walk);
+  RegexTreeBound bound;
+  bound.nodes = whole.close();
+  bound.counted_repeat = walk.counted_repeat;
   return bound;
 }
 

@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uset.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <set>
@@ -82,13 +81,7 @@ class Translator {
   }
 
  private:
-  size_t char_length(size_t at) const {
-    int32_t i = static_cast<int32_t>(at);
-    UChar32 c;
-    U8_NEXT(s_.data(), i, static_cast<int32_t>(s_.size()), c);
-    (void)c;
-    return static_cast<size_t>(i) - at;
-  }
+  size_t char_length(size_t at) const { return next_code_point(s_, at).length; }
 
   bool at(size_t k, char c) const { return k < s_.size() && s_[k] == c; }
 

@@ -1,9 +1,9 @@
 #include "base/regex/tokens.h"
 
-#include <unicode/utf8.h>
-
 #include <cstdio>
 #include <string>
+
+#include "base/text.h"
 
 namespace vorkel {
 namespace {
@@ -37,12 +37,11 @@ class CharReader {
  public:
   CharReader(std::string_view s, size_t& i) : s_(s), i_(i) {}
 
+  // Bytes that are not UTF-8 read as U+FFFD, as RE2 would refuse them anyway.
   char32_t plain() {
-    int32_t at = static_cast<int32_t>(i_);
-    UChar32 c;
-    U8_NEXT(s_.data(), at, static_cast<int32_t>(s_.size()), c);
-    i_ = static_cast<size_t>(at);
-    return c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+    CodePoint c = next_code_point(s_, i_);
+    i_ += c.length;
+    return c.value;
   }
 
   // After the backslash: `\x{...}`, `\xHH`, octal, `\n` and the like, or an escaped character.

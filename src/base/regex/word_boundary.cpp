@@ -2,7 +2,6 @@
 
 #include <re2/re2.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "base/regex/syntax.h"
 #include "base/regex/tokens.h"
+#include "base/regex/walk.h"
 #include "base/regex/word_boundary_internal.h"
 #include "base/text.h"
 
@@ -204,7 +204,6 @@ Piece join_alternatives(std::string_view open, const std::vector<Piece>& alterna
 // One group of the pattern being rewritten.
 struct Frame {
   std::string open;  // as rewritten; empty for the whole pattern
-  uint8_t flags = 0;
   std::vector<Piece> alternatives;  // the finished ones
   std::vector<Piece> pieces;        // of the alternative being read
 
@@ -216,12 +215,12 @@ struct Frame {
     finish_alternative();
     return join_alternatives(open, alternatives);
   }
-  // The piece a repetition applies to: RE2 repeats what comes before a (?flags).
-  Piece* last() {
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-      if (it->kind != Piece::Kind::Flags) return &*it;
-    }
-    return nullptr;
+  // The piece a repetition applies to, which the walk gives every repetition: RE2 repeats
+  // what comes before a (?flags).
+  Piece& last() {
+    auto it = pieces.rbegin();
+    while (it->kind == Piece::Kind::Flags) ++it;
+    return *it;
   }
 };
 
@@ -241,63 +240,8 @@ void apply_repeat(Piece& piece, const RegexToken& token) {
 class Rewriter {
  public:
   std::optional<MarkedPattern> run(std::string_view pattern) {
-    std::vector<Frame> frames(1);
-    RegexTokenReader reader(pattern);
-    RegexToken token;
-    while (reader.next(token)) {
-      Frame& frame = frames.back();
-      switch (token.kind) {
-        case RegexToken::Kind::AnyByte:
-          return std::nullopt;
-        case RegexToken::Kind::Literal:
-          frame.pieces.push_back(atom(literal(token.code_point)));
-          break;
-        case RegexToken::Kind::Class:
-          frame.pieces.push_back(atom(set(token.text, frame.flags)));
-          break;
-        case RegexToken::Kind::Assertion: {
-          Piece piece;
-          piece.kind = Piece::Kind::Asserting;
-          piece.holds = assertion_markers(token.assertion, (frame.flags & kMultiLine) != 0);
-          frame.pieces.push_back(piece);
-          break;
-        }
-        case RegexToken::Kind::Repeat:
-          if (Piece* last = frame.last()) apply_repeat(*last, token);  // else RE2 refuses it
-          break;
-        case RegexToken::Kind::Bar:
-          frame.finish_alternative();
-          break;
-        case RegexToken::Kind::Flags: {
-          Piece piece;
-          piece.kind = Piece::Kind::Flags;
-          piece.text = token.text;
-          frame.pieces.push_back(piece);
-          frame.flags = apply_flags(frame.flags, token);
-          break;
-        }
-        case RegexToken::Kind::Open: {
-          Frame inner;
-          inner.open = token.text;
-          inner.flags = apply_flags(frame.flags, token);
-          frames.push_back(std::move(inner));
-          break;
-        }
-        case RegexToken::Kind::Close: {
-          if (frames.size() == 1) break;  // RE2 refuses it
-          Piece group = frames.back().close();
-          frames.pop_back();
-          frames.back().pieces.push_back(std::move(group));
-          break;
-        }
-      }
-    }
-    while (frames.size() > 1) {  // RE2 refuses these too
-      Piece group = frames.back().close();
-      frames.pop_back();
-      frames.back().pieces.push_back(std::move(group));
-    }
-    Piece whole = frames.back().close();
+    Piece whole = walk_regex_groups(pattern, *this).close();
+    if (reads_bytes_) return std::nullopt;
     if (whole.kind == Piece::Kind::Asserting) {
       whole.gaps = Gaps::nothing();
       add_run(whole.holds, whole.text, whole.gaps);
@@ -311,6 +255,53 @@ class Rewriter {
     out.pattern = "(?:\\A|" + std::string(kAllMarkers) + ")(?:" + whole.text + ")";
     out.marker_copies = static_cast<size_t>(copies);
     return out;
+  }
+
+  // The walk over the pattern's groups, which rewrites each group in its frame.
+  using Group = Frame;
+
+  void open(const RegexNode& node, Frame& inner) { inner.open = node.token.text; }
+
+  void close(Frame& inner, Frame& outer) { outer.pieces.push_back(inner.close()); }
+
+  void add(const RegexNode& node, Frame& frame) {
+    const RegexToken& token = node.token;
+    switch (token.kind) {
+      case RegexToken::Kind::Literal:
+        frame.pieces.push_back(atom(literal(token.code_point)));
+        break;
+      case RegexToken::Kind::Class:
+        frame.pieces.push_back(atom(set(token.text, node.flags)));
+        break;
+      case RegexToken::Kind::Assertion: {
+        Piece piece;
+        piece.kind = Piece::Kind::Asserting;
+        piece.holds = assertion_markers(token.assertion, (node.flags & kMultiLine) != 0);
+        frame.pieces.push_back(piece);
+        break;
+      }
+      case RegexToken::Kind::Repeat:
+        apply_repeat(frame.last(), token);
+        break;
+      case RegexToken::Kind::Bar:
+        frame.finish_alternative();
+        break;
+      case RegexToken::Kind::Flags: {
+        Piece piece;
+        piece.kind = Piece::Kind::Flags;
+        piece.text = token.text;
+        frame.pieces.push_back(piece);
+        break;
+      }
+      case RegexToken::Kind::AnyByte:
+        // The rewrite is dropped; the piece stays for a repetition to apply to.
+        reads_bytes_ = true;
+        frame.pieces.emplace_back();
+        break;
+      case RegexToken::Kind::Open:  // groups are the walk's to open and close
+      case RegexToken::Kind::Close:
+        break;
+    }
   }
 
  private:
@@ -447,6 +438,7 @@ class Rewriter {
   }
 
   std::map<std::string, std::vector<int>> cache_;
+  bool reads_bytes_ = false;  // the pattern holds \C
 };
 
 }  // namespace
@@ -483,26 +475,18 @@ std::string mark_text(std::string_view text, size_t copies) {
   size_t i = 0;
   for (;;) {
     bool at_end = i >= text.size();
-    size_t next = i + 1;
-    int32_t c = -1;
-    if (!at_end) {
-      c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80) {
-        int32_t offset = static_cast<int32_t>(i);
-        U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
-        next = static_cast<size_t>(offset);
-      }
-    }
-    // A byte that is no UTF-8 is no word character; RE2 matches it with nothing but \C.
-    bool word = c >= 0x80 ? is_word_character(static_cast<char32_t>(c)) : c >= 0 && is_word_byte(static_cast<char>(c));
-    bool line_feed = c == '\n';
+    CodePoint c = at_end ? CodePoint{} : next_code_point(text, i);
+    // Bytes that are no UTF-8 are no word character; RE2 matches them with nothing but \C.
+    bool word = c.valid && is_word_character(c.value);
+    bool line_feed = c.value == '\n';
     int end = at_end ? 2 : line_feed ? 1 : 0;
     char marker = static_cast<char>(kFirstMarker + (previous_word != word ? 9 : 0) + 3 * start + end);
     for (size_t k = 0; k < copies; ++k) *at++ = marker;
     if (at_end) break;
-    if (c >= 0 && is_reserved(static_cast<char32_t>(c))) {
+    size_t next = i + c.length;
+    if (is_reserved(c.value)) {
       *at++ = kEscape;
-      for (char digit : escape_digits(reserved_index(static_cast<char32_t>(c)))) *at++ = digit;
+      for (char digit : escape_digits(reserved_index(c.value))) *at++ = digit;
     } else {
       for (size_t k = i; k < next; ++k) *at++ = text[k];
     }

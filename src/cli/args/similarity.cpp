@@ -11,15 +11,13 @@
 namespace vorkel {
 namespace {
 
+// Bytes that are not UTF-8 read as U+FFFD, one for each maximal subpart, as in lossy text.
 std::vector<UChar32> code_points(std::string_view text) {
-  std::string valid = lossy_utf8(text);
   std::vector<UChar32> out;
-  int32_t i = 0;
-  const int32_t length = static_cast<int32_t>(valid.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(valid.data(), i, length, c);
-    out.push_back(c);
+  for (size_t i = 0; i < text.size();) {
+    CodePoint c = next_code_point(text, i);
+    out.push_back(static_cast<UChar32>(c.value));
+    i += c.length;
   }
   return out;
 }
