@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,30 +21,14 @@
 #include <vector>
 
 #include "base/os/file_io.h"
-#include "base/os/os_error.h"
 
 namespace vorkel::test_files {
 
 // The whole file, byte for byte. When it cannot be read, a marker with the reason instead,
 // so that a comparison with the expected content fails showing why.
 inline std::string contents(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<unreadable: " + os_error_text(errno) + ">";
-  std::string data;
-  std::vector<char> piece(65536);
-  for (;;) {
-    ssize_t n = ::read(fd, piece.data(), piece.size());
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string reason = os_error_text(errno);
-      ::close(fd);
-      return "<unreadable: " + reason + ">";
-    }
-    data.append(piece.data(), static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return data;
+  Result<std::string> data = read_file_bytes(path);
+  return data.ok() ? *data : "<unreadable: " + data.error() + ">";
 }
 
 // Writes `bytes` as the whole file through OutputFile: open, write, close.

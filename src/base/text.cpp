@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace vorkel {
 
 bool is_white_space(char32_t c) {

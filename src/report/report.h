@@ -13,11 +13,10 @@
 
 namespace vorkel {
 
-// `root` is the command's PATH argument as given and `version` the program's version; only the
-// SARIF document uses them. Text and
-// JSON Lines write one line at a time and nothing at all for no findings; JSON writes the
-// whole document, then one line feed. Fails with "could not encode JSON: {}" (SARIF:
-// "could not encode SARIF: {}").
+// `root` is the command's PATH argument as given and `version` the program's version; only
+// the SARIF document uses them. Text and JSON Lines write one line at a time and nothing at
+// all for no findings; JSON writes the whole document, then one line feed. Fails with
+// "could not encode JSON: {}" (SARIF: "could not encode SARIF: {}").
 Status write_report(std::ostream& out, OutputFormat format, const std::vector<Finding>& findings,
                     std::string_view root, std::string_view version);
 

@@ -18,24 +18,16 @@ struct RuleChangeEntry {
   const StringMap* variables = nullptr;
 };
 
-// The rules that have a change, by id.
 using RuleChangeIndex = std::map<std::string, RuleChangeEntry, std::less<>>;
 
-// One entry per rule with a change, in rule order.
-std::vector<std::pair<std::string, RuleChangeEntry>> collect_rule_changes(
-    const std::vector<CompiledRule>& rules) {
-  std::vector<std::pair<std::string, RuleChangeEntry>> entries;
-  for (const CompiledRule& compiled : rules) {
-    const Rule& rule = *compiled.rule;
-    if (rule.change) entries.emplace_back(rule.id, RuleChangeEntry{&*rule.change, &compiled.variables});
-  }
-  return entries;
-}
-
-// The index of collect_rule_changes; should two rules share an id, the later one wins.
+// The rules that have a change, by id; should two rules share an id, the later one wins.
 RuleChangeIndex build_rule_change_index(const std::vector<CompiledRule>& rules) {
   RuleChangeIndex index;
-  for (auto& [id, entry] : collect_rule_changes(rules)) index.insert_or_assign(id, entry);
+  for (const CompiledRule& compiled : rules) {
+    const Rule& rule = *compiled.rule;
+    if (rule.change)
+      index.insert_or_assign(rule.id, RuleChangeEntry{&*rule.change, &compiled.variables});
+  }
   return index;
 }
 

@@ -58,7 +58,8 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view results_key);
 
 // Stores a copy of the findings under the results key, confirmed for this run's prune; does
-// nothing under a shared file key or results key. A changed hash first drops every request's results for the file.
+// nothing under a shared file key or results key. A changed hash first drops every request's
+// results for the file.
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, const std::vector<Finding>& findings);
 

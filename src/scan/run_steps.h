@@ -4,9 +4,9 @@
 // cache, reading each file on the pool with one parser per run of files, gathering the
 // findings and saving the cache.
 
-#include <new>
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>

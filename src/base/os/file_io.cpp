@@ -124,19 +124,18 @@ Result<int> open_locked(const std::string& path) {
   return fail(os_error_text(EAGAIN));
 }
 
-// Reads a whole file as bytes; the error is the OS error text.
-Result<std::string> read_file_bytes(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
-}
-
 Result<std::string> checked_utf8(Result<std::string> data) {
   if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");
   return data;
 }
 
 }  // namespace
+
+Result<std::string> read_file_bytes(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
+}
 
 Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes) {
   Result<OpenedFile> file = open_regular(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

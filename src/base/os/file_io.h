@@ -9,6 +9,9 @@
 
 namespace vorkel {
 
+// Reads a whole file as it is, any bytes; the error is the OS error text.
+Result<std::string> read_file_bytes(const std::string& path);
+
 // Reads a whole file as UTF-8 text. The error is the bare reason, for the caller to wrap
 // as "could not read {}: {}": the OS error text, or "stream did not contain valid UTF-8".
 Result<std::string> read_text_file(const std::string& path);

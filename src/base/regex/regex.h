@@ -15,7 +15,7 @@
 namespace vorkel {
 
 // A compiled pattern. One with \b or \B is searched over marked text, where word boundaries
-// follow the Unicode-aware \w (see regex_boundary.h); any other, and one with \C, which
+// follow the Unicode-aware \w (see word_boundary.h); any other, and one with \C, which
 // reads bytes, is searched as it is.
 struct CompiledRegex {
   CompiledRegex(const std::string& pattern, const RE2::Options& options, size_t marker_copies)
