@@ -105,8 +105,8 @@ void drain(Channel& out_channel, Channel& err_channel, std::string& out, std::st
     if (ready < 0 && errno != EINTR) break;
     auto now = std::chrono::steady_clock::now();
     if (kill_at && now >= *kill_at) {
-      // The streams are read on to their end, which the kill brings at once.
-      kill(child, SIGKILL);
+      // The streams are read on to their end, which the kill brings soon.
+      kill(child, request.kill_signal);
       kill_at.reset();
     }
     if (now > deadline) {
@@ -232,6 +232,7 @@ BinaryResult BinaryRunner::run(const BinaryRequest& request) const {
     dup2(err_channel.write_fd, STDERR_FILENO);
     // Whatever the test process ignores, the program starts as a shell would start it.
     signal(SIGPIPE, SIG_DFL);
+    signal(request.kill_signal, SIG_DFL);
     if (!kAddressSanitizer && request.memory_limit) {
       rlimit limit{*request.memory_limit, *request.memory_limit};
       setrlimit(RLIMIT_AS, &limit);

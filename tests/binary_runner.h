@@ -12,6 +12,7 @@
 // Or a table of cases: for (const BinaryCase& c : cases) expect_binary_case(c);
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,8 +63,9 @@ struct BinaryRequest {
   // more is read: a program whose output is longer than what the pipe and that first read
   // hold is then still writing it.
   std::function<void()> on_output;
-  // Killed with SIGKILL this long after it started, unless it has ended by then.
+  // Sent `kill_signal` this long after it started, unless it has ended by then.
   std::optional<std::chrono::microseconds> kill_after;
+  int kill_signal = SIGKILL;  // starts with its default action in the program
   // The most memory, in bytes, that the program may allocate: a guard that makes a runaway
   // read fail at once instead of exhausting the machine. Under AddressSanitizer, whose
   // shadow memory needs far more address space, the allocator's own cap on one allocation

@@ -161,7 +161,7 @@ TEST(CacheBinary, ConcurrentRunsNeverShowAPartialCacheFile) {
 
 // Under a file size limit lower than the cache text, the save fails as any failed save does:
 // the run reports what it found with its usual status, the cache file keeps its old text,
-// and only the temporary file, cut at the limit, is left to the next save.
+// and the temporary file, cut at the limit, is removed.
 TEST(CacheBinary, FileSizeLimitFailsOnlyTheSave) {
   constexpr uint64_t kLimit = 16 << 10;
   const std::vector<std::vector<std::string>> requests = {
@@ -192,9 +192,8 @@ TEST(CacheBinary, FileSizeLimitFailsOnlyTheSave) {
     EXPECT_EQ(limited.err, "");
     EXPECT_EQ(limited.status, expected.status);
     EXPECT_TRUE(runner.read_file("src/.vorkel-cache.json") == old_cache);
-    EXPECT_EQ(std::filesystem::file_size(runner.path("src/.vorkel-cache.json.tmp")), kLimit);
+    EXPECT_FALSE(std::filesystem::exists(runner.path("src/.vorkel-cache.json.tmp")));
 
-    // Without the limit the next save takes the temporary file over.
     BinaryResult unlimited = runner.run(args);
     EXPECT_TRUE(unlimited.out == expected.out) << "the findings differ";
     EXPECT_GT(runner.read_file("src/.vorkel-cache.json").size(), kLimit);

@@ -14,10 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "base/os/child_process.h"
+#include "base/os/file_io.h"
 #include "temp_dir.h"
 
 namespace vorkel::testing {
@@ -54,6 +58,26 @@ class LoopMount {
   // The mounted file system's root.
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+  // Takes all free room but `spare` bytes, in a file "fill" at the root, which gives the room
+  // back when it is removed.
+  void fill_but(size_t spare) const {
+    std::string room = *this / "room", fill = *this / "fill";
+    int room_fd = ::open(room.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(room_fd, 0);
+    ASSERT_EQ(write_all(room_fd, std::string(spare, 'r')), 0);
+    ASSERT_EQ(::fsync(room_fd), 0);
+    ::close(room_fd);
+    int fill_fd = ::open(fill.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fill_fd, 0);
+    std::string chunk(65536, 'f');
+    int error = 0;
+    for (int i = 0; i < 1024 && error == 0; ++i) error = write_all(fill_fd, chunk);
+    EXPECT_EQ(error, ENOSPC) << "the disk did not fill up";
+    (void)::fsync(fill_fd);
+    ::close(fill_fd);
+    ASSERT_EQ(::unlink(room.c_str()), 0);
+  }
 
  private:
   bool run(const std::string& program, const std::vector<std::string>& arguments) {

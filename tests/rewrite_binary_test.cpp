@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,12 +181,14 @@ TEST(RewriteBinary, TwoRunsAtOnceNeverLoseAChangeUnnoticed) {
 }
 
 // A rewrite killed at any moment leaves every file whole, with its old text or its new one,
-// never a part; at most a temporary file is left beside it. Where the kills land depends on
-// the machine (they are spread over the length of a whole run measured first); what is
-// asserted does not.
+// never a part. SIGKILL may leave a temporary file beside it; Ctrl-C (SIGINT) leaves none, and
+// ends the run as it would have at once, only after the file being written is whole. Where
+// the kills land depends on the machine (they are spread over the length of a whole run
+// measured first, each signal in turn); what is asserted does not.
 TEST(RewriteBinary, KilledRewriteLeavesEveryFileOldOrNew) {
   constexpr int kFiles = 40;
   constexpr int kKills = 8;
+  const int signals[] = {SIGKILL, SIGINT};
   Files old_tree, new_tree;
   for (int i = 0; i < kFiles; ++i) {
     std::string old_text, new_text;
@@ -212,13 +215,14 @@ TEST(RewriteBinary, KilledRewriteLeavesEveryFileOldOrNew) {
       std::chrono::steady_clock::now() - started);
 
   for (int kill = 1; kill <= kKills; ++kill) {
-    SCOPED_TRACE("killed after " + std::to_string(kill) + "/" + std::to_string(kKills + 1) +
-                 " of a run");
+    request.kill_signal = signals[kill % std::size(signals)];
+    SCOPED_TRACE("signal " + std::to_string(request.kill_signal) + " after " +
+                 std::to_string(kill) + "/" + std::to_string(kKills + 1) + " of a run");
     BinaryRunner runner;
     runner.write_files(old_tree);
     request.kill_after = length * kill / (kKills + 1);
     BinaryResult result = runner.run(request);
-    EXPECT_TRUE(result.signal == SIGKILL || result.status == 0) << result;
+    EXPECT_TRUE(result.signal == request.kill_signal || result.status == 0) << result;
     for (const auto& [name, text] : old_tree) {
       std::string now = runner.read_file(name);
       EXPECT_TRUE(now == text || now == new_tree.at(name)) << name << " is neither old nor new";
@@ -226,7 +230,8 @@ TEST(RewriteBinary, KilledRewriteLeavesEveryFileOldOrNew) {
     for (const auto& entry : std::filesystem::directory_iterator(runner.path("t"))) {
       std::string name = entry.path().filename().string();
       bool temporary = name.starts_with(".") && name.ends_with(".tmp");
-      EXPECT_TRUE(old_tree.count("t/" + name) == 1 || temporary) << name;
+      EXPECT_TRUE(old_tree.count("t/" + name) == 1 || (temporary && request.kill_signal == SIGKILL))
+          << name;
     }
   }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/content_hash.h"
-#include "base/os/file_replace.h"
 #include "base/text.h"
 #include "query/syntax/python_parser.h"
 #include "rewrite/locked_file.h"
@@ -45,13 +44,14 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
   }
 
   // Held until the new text is in place: another run rewriting this file reads it only then.
-  Result<LockedFile> file = LockedFile::open_and_read(path);
-  if (!file.ok()) return fail("could not read " + shown + ": " + file.error());
+  Result<LockedFile> file = LockedFile::open_and_read(path, shown);
+  if (!file.ok()) return std::move(file).take_error();
+  const std::string changed =
+      shown + " has changed since it was scanned: its content is not the text that was scanned";
   // Saved by someone else since the scan: the edits could still fit and cut it wrongly. A
   // FIFO, a device or a directory put in its place holds no text at all.
   if (!file->text() || (scanned_hash && content_hash(*file->text()) != *scanned_hash)) {
-    return fail(shown + " has changed since it was scanned: its content is not the text that "
-                        "was scanned");
+    return fail(changed);
   }
   const std::string& text = *file->text();
   for (const Edit& edit : edits) {
@@ -78,8 +78,11 @@ Result<size_t> apply_file_edits(const std::string& path, std::vector<Edit>& edit
   Result<SyntaxTree> tree = parse_source(*parser, path, rewritten);
   if (!tree.ok()) return std::move(tree).take_error();
 
-  Status written = replace_file_contents(path, rewritten);
+  Result<Replacement> written = file->replace(rewritten);
   if (!written.ok()) return fail("could not write " + shown + ": " + written.error());
+  // Another file was renamed over the path after the file was read: that one was not
+  // scanned.
+  if (*written == Replacement::PathMoved) return fail(changed);
   return edits.size();
 }
 

@@ -27,9 +27,11 @@ struct Edit {
 // still parses as Python. Returns the number of edits; an empty list touches nothing. `path`
 // is the raw bytes of the file's listed path; messages show it as text. Failures:
 //   "{} has overlapping changes at bytes {}..{} and {}..{}"
+//   "could not lock {}: another process holds it" (after 10 seconds)
 //   "could not read {}: {}"
 //   "{} has changed since it was scanned: its content is not the text that was scanned"
-//     (also when the path names a FIFO, a device or a directory now)
+//     (also when the path names a FIFO, a device or a directory now, or names another file
+//     when the new text is about to be renamed over it)
 //   "{} has changed since it was scanned: bytes {}..{} are not a range of its text"
 //   the parser's creation message, the syntax message of the new text
 //   "could not write {}: {}" (replace_file_contents; "could not write {}: Permission denied

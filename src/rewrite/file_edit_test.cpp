@@ -9,10 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <utility>
 
 #include "base/content_hash.h"
+#include "base/os/test_hooks.h"
+#include "open_files.h"
 #include "ordinary_user.h"
 #include "temp_dir.h"
 
@@ -200,21 +204,6 @@ TEST(ApplyFileEdits, PathThatNamesNoRegularFileAnyMoreIsRefused) {
   }
 }
 
-// Whether some process waits for an flock on the file with this inode: Linux lists each
-// waiter in /proc/locks, marked "->".
-bool flock_waited_for(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  const std::string device_and_inode_end = ":" + std::to_string(inode) + " ";
-  std::string line;
-  while (std::getline(locks, line)) {
-    if (line.find("-> FLOCK") != std::string::npos &&
-        line.find(device_and_inode_end) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Another run holds the file's lock while this rewrite starts, and changes the file before it
 // lets go. The rewrite waits for the lock, then reads what the path holds after that change;
 // the old text that it saw when it opened the file never counts.
@@ -237,8 +226,6 @@ TEST(ApplyFileEdits, WaitsForTheLockAndReadsWhatTheHolderLeft) {
     dir.write("m.py", scanned);
     const std::string path = dir / "m.py", staged = dir / "staged";
     dir.write("staged", c.left);
-    struct stat info;
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
     int locked[2];
     ASSERT_EQ(::pipe(locked), 0);
 
@@ -248,8 +235,9 @@ TEST(ApplyFileEdits, WaitsForTheLockAndReadsWhatTheHolderLeft) {
       int fd = ::open(path.c_str(), O_RDONLY);
       if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
       if (::write(locked[1], "x", 1) != 1) _exit(1);
-      // Bounded for systems that list no locks: the rewrite then waits all the same.
-      for (int i = 0; i < 5000 && !flock_waited_for(info.st_ino); ++i) ::usleep(1000);
+      // The rewrite opens the file before it asks for the lock. Bounded for systems that list
+      // no open files: the rewrite then waits all the same.
+      for (int i = 0; i < 2000 && !testing::has_open(::getppid(), path); ++i) ::usleep(1000);
       bool done = c.rename ? ::rename(staged.c_str(), path.c_str()) == 0
                            : test_files::write_whole_file(path, c.left).ok();
       _exit(done ? 0 : 1);  // the lock goes with the process
@@ -277,24 +265,211 @@ TEST(ApplyFileEdits, WaitsForTheLockAndReadsWhatTheHolderLeft) {
   }
 }
 
-// A file its user may not write is refused as a direct write would refuse it, although its
-// directory would let a rename replace it.
+// A file its user may not write is refused with the error that opening it for writing gives,
+// although its directory would let a rename replace it; it is still read first, so a file that
+// changed since the scan is refused for that, as any other. The superuser may write it.
 TEST(ApplyFileEdits, WriteProtectedFileGivesTheWriteMessage) {
+  const std::string scanned = "x = 1\n";
+  const std::string scanned_hash = content_hash(scanned);
+  struct Case {
+    const char* what;
+    std::string text;  // what the file holds
+    std::string error;  // "{}" stands for the file's path
+  };
+  const Case cases[] = {
+      {"as scanned", scanned, "could not write {}: Permission denied (os error 13)"},
+      {"changed since the scan", "x = 7\n",
+       "{} has changed since it was scanned: its content is not the text that was scanned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    dir.write("m.py", c.text);
+    std::string path = dir / "m.py";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    Status status = testing::as_ordinary_user([&]() -> Status {
+      std::vector<Edit> edits = {{"2", 4, 5}};
+      Result<size_t> count = apply_file_edits(path, edits, &scanned_hash);
+      if (!count.ok()) return std::move(count).take_error();
+      return {};
+    });
+    ASSERT_FALSE(status.ok());
+    std::string want = c.error;
+    want.replace(want.find("{}"), 2, path);
+    EXPECT_EQ(status.error(), want);
+    EXPECT_EQ(contents(path), c.text);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
+  }
+
+  if (!testing::is_superuser()) return;
   TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  dir.write("m.py", "x = 1\n");
+  dir.write("m.py", scanned);
   std::string path = dir / "m.py";
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  Status status = testing::as_ordinary_user([&]() -> Status {
+  std::vector<Edit> edits = {{"2", 4, 5}};
+  Result<size_t> count = apply_file_edits(path, edits, &scanned_hash);
+  ASSERT_TRUE(count.ok()) << count.error();
+  EXPECT_EQ(contents(path), "x = 2\n");
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// NFS takes an exclusive flock only on a descriptor open for writing (EBADF otherwise), and
+// gives none without its lock service (ENOLCK); some file systems have no locks at all
+// (EOPNOTSUPP). The file is rewritten all the same. Any other failure of the lock is reported
+// as what it is, with nothing written.
+int nfs_flock(int fd, int operation) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if ((operation & LOCK_EX) != 0 && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::flock(fd, operation);
+}
+
+template <int kError>
+int failing_flock(int, int) {
+  errno = kError;
+  return -1;
+}
+
+TEST(ApplyFileEdits, LockAsFileSystemsWithoutLocalLocksGiveIt) {
+  struct Case {
+    const char* what;
+    int (*flock)(int fd, int operation);
+    std::string error;  // empty when the file is rewritten; "{}" stands for the file's path
+  };
+  const Case cases[] = {
+      {"NFS", &nfs_flock, ""},
+      {"NFS without its lock service", &failing_flock<ENOLCK>, ""},
+      {"no locks at all", &failing_flock<EOPNOTSUPP>, ""},
+      {"an I/O error", &failing_flock<EIO>, "could not read {}: Input/output error (os error 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("m.py", "x = 1\n");
+    std::string path = dir / "m.py";
+    OsCalls calls = default_os_calls();
+    calls.flock = c.flock;
+    ScopedOsCalls scoped(calls);
     std::vector<Edit> edits = {{"2", 4, 5}};
     Result<size_t> count = apply_file_edits(path, edits);
-    if (!count.ok()) return std::move(count).take_error();
-    return {};
-  });
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "could not write " + path + ": Permission denied (os error 13)");
+    if (c.error.empty()) {
+      ASSERT_TRUE(count.ok()) << count.error();
+      EXPECT_EQ(contents(path), "x = 2\n");
+    } else {
+      ASSERT_FALSE(count.ok());
+      std::string want = c.error;
+      want.replace(want.find("{}"), 2, path);
+      EXPECT_EQ(count.error(), want);
+      EXPECT_EQ(contents(path), "x = 1\n");
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
+  }
+}
+
+// Anyone who can read a file can hold a lock on it (flock -s), and a stopped run keeps its
+// own: the rewrite waits for it a bounded time (cut short here), then fails naming the file,
+// with nothing written.
+TEST(ApplyFileEdits, LockNeverLetGoFailsTheRewrite) {
+  TempDir dir;
+  dir.write("m.py", "x = 1\n");
+  const std::string path = dir / "m.py";
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(release[1]);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(held[1], "x", 1) != 1) _exit(2);
+    char byte;
+    // Let go when told, or when the test process is gone.
+    (void)::read(release[0], &byte, 1);
+    _exit(0);
+  }
+  ::close(held[1]);
+  ::close(release[0]);
+  char byte;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1);
+
+  OsCalls calls = default_os_calls();
+  calls.lock_patience = std::chrono::milliseconds(100);
+  ScopedOsCalls scoped(calls);
+  std::vector<Edit> edits = {{"2", 4, 5}};
+  Result<size_t> count = apply_file_edits(path, edits);
+  ::close(release[1]);
+  ::close(held[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  ASSERT_FALSE(count.ok());
+  EXPECT_EQ(count.error(), "could not lock " + path + ": another process holds it");
   EXPECT_EQ(contents(path), "x = 1\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.py"});
+}
+
+// Set by the test below for the write that puts it in the file's place.
+const std::string* swapped_path = nullptr;
+int (*swap_in)(const char* path) = nullptr;
+
+ssize_t swapping_write(int fd, const void* data, size_t size) {
+  if (int (*put)(const char*) = std::exchange(swap_in, nullptr)) {
+    if (put(swapped_path->c_str()) != 0) return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+// Something takes the file's name while the new text is being written to the temporary file
+// (another file, a FIFO renamed over it, or nothing when it was removed): the new text is not
+// renamed over what was never read, and nothing waits on a FIFO.
+TEST(ApplyFileEdits, PathTakenDuringTheWriteIsNotReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    int (*put)(const char* path);
+    bool (*still_there)(const fs::path& path);
+  };
+  const Case cases[] = {
+      {"another file",
+       [](const char* path) {
+         std::string other = std::string(path) + ".other";
+         if (!test_files::write_whole_file(other, "y = 1\n").ok()) return -1;
+         return ::rename(other.c_str(), path);
+       },
+       [](const fs::path& path) { return test_files::contents(path) == "y = 1\n"; }},
+      {"a FIFO",
+       [](const char* path) {
+         std::string other = std::string(path) + ".fifo";
+         if (::mkfifo(other.c_str(), 0644) != 0) return -1;
+         return ::rename(other.c_str(), path);
+       },
+       [](const fs::path& path) { return fs::is_fifo(path); }},
+      {"nothing", [](const char* path) { return ::unlink(path); },
+       [](const fs::path& path) { return !fs::exists(fs::symlink_status(path)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("m.py", "x = 1\n");
+    const std::string path = dir / "m.py";
+    swapped_path = &path;
+    swap_in = c.put;
+    OsCalls calls = default_os_calls();
+    calls.write = &swapping_write;
+    ScopedOsCalls scoped(calls);
+    std::vector<Edit> edits = {{"2", 4, 5}};
+    Result<size_t> count = apply_file_edits(path, edits);
+    EXPECT_EQ(swap_in, nullptr) << "nothing was written";
+    ASSERT_FALSE(count.ok());
+    EXPECT_EQ(count.error(), path + " has changed since it was scanned: its content is not the "
+                                    "text that was scanned");
+    EXPECT_TRUE(c.still_there(path));
+    for (const std::string& name : dir.entries()) EXPECT_FALSE(name.starts_with(".vorkel-"));
+  }
 }
 
 TEST(ApplyFileEdits, KeepsPermissionBitsAndSymbolicLinks) {

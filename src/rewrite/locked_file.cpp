@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -14,39 +13,49 @@
 namespace vorkel {
 namespace {
 
-// Each retry follows a replacement by someone else, and a run of the tool replaces a file at
-// most once: more tries than anyone runs at once on one file.
-constexpr int kTries = 16;
+// What opening a file for writing refuses where opening it for reading may not: a file the
+// user may not write (EACCES; EPERM for an immutable one), a read-only mount (EROFS), a
+// program that is running (ETXTBSY), a directory (EISDIR).
+bool refused_for_writing(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ||
+         error == EISDIR;
+}
+
+// Opens `path` for reading alone, unlocked. Returns 0 or the error number.
+int open_for_reading(const std::string& path, LockedOpen& file) {
+  file.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0) return errno;
+  return 0;
+}
 
 }  // namespace
 
-Result<LockedFile> LockedFile::open_and_read(const std::string& path) {
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    LockedFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), std::nullopt);
-    if (file.fd_ < 0) return fail(os_error_text(errno));
-    struct stat opened;
-    if (::fstat(file.fd_, &opened) != 0) return fail(os_error_text(errno));
-    if (!S_ISREG(opened.st_mode)) return LockedFile(-1, std::nullopt);
-    if (int error = lock_exclusive(file.fd_)) return fail(os_error_text(error));
-    // The run that held the lock may have renamed a new file over the path; that one holds
-    // the text now.
-    struct stat named;
-    if (::stat(path.c_str(), &named) != 0 || !same_file(named, opened)) {
-      continue;
-    }
-    Result<std::string> text = read_open_text_file(file.fd_, static_cast<size_t>(opened.st_size));
-    if (!text.ok()) return std::move(text).take_error();
-    file.text_ = std::move(*text);
-    return file;
+Result<LockedFile> LockedFile::open_and_read(const std::string& path, const std::string& shown) {
+  LockedOpen opened;
+  int error = open_locked(path, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0, ForeignFile::Take, opened);
+  int write_error = 0;
+  if (refused_for_writing(error)) {
+    // Read all the same, so that it is refused for what it holds as any other file would be,
+    // and only then for its permissions. Nothing will be written to it, so no lock is taken
+    // (one on a descriptor open for reading alone fails on NFS).
+    write_error = error;
+    error = open_for_reading(path, opened);
   }
-  return fail("it was replaced each time it was locked");
+  if (error == EWOULDBLOCK) return fail("could not lock " + shown + ": another process holds it");
+  if (error != 0) return fail("could not read " + shown + ": " + open_locked_error_text(error));
+  if (!S_ISREG(opened.info.st_mode)) return LockedFile(path, FileDescriptor(), 0);
+
+  LockedFile file(path, std::move(opened.fd), write_error);
+  Result<std::string> text =
+      read_open_text_file(file.fd_.get(), static_cast<size_t>(opened.info.st_size));
+  if (!text.ok()) return fail("could not read " + shown + ": " + text.error());
+  file.text_ = std::move(*text);
+  return file;
 }
 
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), text_(std::move(other.text_)) {}
-
-LockedFile::~LockedFile() {
-  if (fd_ >= 0) ::close(fd_);
+Result<Replacement> LockedFile::replace(std::string_view data) {
+  if (write_error_ != 0) return fail(os_error_text(write_error_));
+  return replace_file_contents(path_, fd_.get(), data);
 }
 
 }  // namespace vorkel

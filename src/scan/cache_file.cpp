@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/os/os_error.h"
+#include "base/os/signals_held_back.h"
 #include "base/text.h"
 
 namespace vorkel {
@@ -18,6 +19,12 @@ constexpr size_t kWritePieceBytes = size_t{1} << 18;
 
 Result<std::string> read_cache_file(const std::string& cache_file) {
   return read_regular_text_file(cache_file, kMaxCacheFileBytes);
+}
+
+CacheTextOutput::~CacheTextOutput() {
+  // The name goes before the lock does (with the file, after this): once the lock is free,
+  // the name may be another writer's.
+  if (file_ && !renamed_) ::unlink(temporary_->c_str());
 }
 
 bool CacheTextOutput::flush() {
@@ -49,16 +56,14 @@ bool CacheTextOutput::write_out() {
 Status write_cache_file(const std::string& cache_file,
                         const std::function<Status(CacheTextOutput&)>& make_text) {
   std::string temporary = cache_file + ".tmp";
+  // From before the temporary file may be made until it is renamed or removed.
+  SignalsHeldBack held;
+  // On every way out but success, this removes the temporary file it began.
   CacheTextOutput output(&temporary);
   // A piece ends after the record that fills it, so it may run somewhat longer.
   output.text.reserve(2 * kWritePieceBytes);
   Status made = make_text(output);
-  if (!made.ok() && !output.write_error_) {
-    // Nothing of the text is worth keeping. The name goes before the lock does: once the
-    // lock is free, the name may be another writer's.
-    if (output.file_) ::unlink(temporary.c_str());
-    return made;
-  }
+  if (!made.ok() && !output.write_error_) return made;
   if (output.write_out()) {
     Status synced = output.file_->sync();
     if (!synced.ok()) output.write_error_ = synced.error();
@@ -68,6 +73,7 @@ Status write_cache_file(const std::string& cache_file,
   // Renamed while the lock is held: a writer waiting for it then finds the name gone.
   if (std::rename(temporary.c_str(), cache_file.c_str()) != 0)
     return fail("could not replace " + lossy_utf8(cache_file) + ": " + os_error_text(errno));
+  output.renamed_ = true;
   return {};
 }
 

@@ -34,6 +34,11 @@ Result<std::string> read_cache_file(const std::string& cache_file);
 class CacheTextOutput {
  public:
   CacheTextOutput() = default;
+  // A temporary file begun and not renamed is removed here, also when an exception (such as
+  // std::bad_alloc) leaves the save.
+  ~CacheTextOutput();
+  CacheTextOutput(const CacheTextOutput&) = delete;
+  CacheTextOutput& operator=(const CacheTextOutput&) = delete;
 
   std::string text;
 
@@ -48,7 +53,8 @@ class CacheTextOutput {
   bool write_out();
 
   const std::string* temporary_ = nullptr;
-  std::optional<OutputFile> file_;
+  std::optional<OutputFile> file_;  // the temporary file, once taken
+  bool renamed_ = false;             // the temporary file has become the cache file
   std::optional<std::string> write_error_;  // the OS error text of a failed write
 };
 
@@ -58,9 +64,11 @@ class CacheTextOutput {
 // and syncs it, and renames it before the next may take it, so the cache file is always
 // some run's whole text. No link planted at the temporary name, symbolic or hard, is written
 // through. Fails with "could not write {}: {}" (the temporary file) or "could not replace
-// {}: {}" (the cache file); a failed write or rename leaves the temporary file behind. When
-// `make_text` fails, its error is returned as it is, the cache file is left alone and a
-// temporary file already begun is removed.
+// {}: {}" (the cache file). When `make_text` fails, its error is returned as it is. On every
+// failure the cache file is left alone and a temporary file this save began (a full disk, the
+// file size limit) is removed; one that it could not take stays as it is. SIGINT, SIGTERM and
+// SIGHUP are held back throughout (SignalsHeldBack), and end a wait for the temporary file's
+// lock: an interruption ends the process only once the temporary file is renamed or removed.
 Status write_cache_file(const std::string& cache_file,
                         const std::function<Status(CacheTextOutput&)>& make_text);
 

@@ -1,6 +1,7 @@
 #include "scan/cache_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "loop_mount.h"
+#include "open_files.h"
+#include "signal_mid_write.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -88,26 +93,12 @@ TEST(WriteCacheFile, TextMadeInPieces) {
   }
 }
 
-// Whether process `pid` is waiting for a lock on some file, as the kernel lists it.
-// Whether the process `pid` has `path` open: a save opens the temporary file before it
-// asks for its lock, so a saver that has it open while another writer holds the lock is
-// waiting for that lock.
-bool has_open(pid_t pid, const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-    std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
-    if (!error && target == path) return true;
-  }
-  return false;
-}
-
 // Another writer (a child process) holds the temporary file's lock when the save starts. The
 // save waits for it, and then writes its text into the temporary file only if that file is
 // still there under its name with no other: whatever the other writer did with it, the
 // cache file ends up holding the save's text, and no other file does.
 TEST(WriteCacheFile, WaitsForTheWriterHoldingTheTemporaryFile) {
-  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc to see the wait in";
+  if (!testing::open_files_listed()) GTEST_SKIP() << "no /proc to see the wait in";
   enum class Then { Renames, Removes, LeavesIt, LinksIt, ReplacesIt };
   struct Case {
     std::string name;  // what the other writer does before it lets go of the lock
@@ -141,7 +132,8 @@ TEST(WriteCacheFile, WaitsForTheWriterHoldingTheTemporaryFile) {
       if (::write(ready[1], "x", 1) != 1) _exit(2);
       // Bounded, so that a save that never waits fails the test instead of hanging it.
       int polls = 0;
-      while (!has_open(saver, temporary)) {
+      // A save opens the temporary file before it asks for its lock.
+      while (!testing::has_open(saver, temporary)) {
         if (++polls > 5000) _exit(3);
         ::usleep(1000);
       }
@@ -173,6 +165,39 @@ TEST(WriteCacheFile, WaitsForTheWriterHoldingTheTemporaryFile) {
     if (c.then == Then::LinksIt) {
       EXPECT_EQ(test_files::contents(temp / "linked"), others_text) << c.name;
     }
+  }
+}
+
+// A save that fails part-way (a full disk) removes what it wrote: the cache file keeps its
+// old text and no temporary file is left.
+TEST(WriteCacheFile, FailedSaveRemovesItsTemporaryFile) {
+  testing::LoopMount disk("ext2", 4);
+  if (!disk.mounted()) GTEST_SKIP() << disk.skip_reason();
+  const std::string cache_file = disk / ".vorkel-cache.json";
+  ASSERT_TRUE(test_files::write_whole_file(cache_file, "old").ok());
+  disk.fill_but(256 << 10);
+  Status status = write_cache_file(cache_file, std::string(1 << 20, 'x'));
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(),
+            "could not write " + cache_file + ".tmp: No space left on device (os error 28)");
+  EXPECT_EQ(test_files::contents(cache_file), "old");
+  EXPECT_FALSE(std::filesystem::exists(cache_file + ".tmp"));
+}
+
+// Ctrl-C (or SIGTERM, SIGHUP) while the temporary file is written ends the process once the
+// new cache file is in place, with no temporary file left.
+TEST(WriteCacheFile, EndingSignalWaitsUntilTheCacheFileIsWhole) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    test_files::TempDir temp;
+    const std::string cache_file = temp / ".vorkel-cache.json";
+    temp.write(".vorkel-cache.json", "old");
+    const std::string text(1 << 20, 'x');
+    int status = testing::run_with_signal_mid_write(
+        signal, [&] { (void)write_cache_file(cache_file, text); });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(test_files::contents(cache_file) == text) << "the new cache file is not whole";
+    EXPECT_EQ(temp.entries(), std::vector<std::string>{".vorkel-cache.json"});
   }
 }
 

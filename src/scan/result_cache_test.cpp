@@ -316,13 +316,13 @@ TEST_F(ResultCacheTest, SaveFailures) {
   EXPECT_EQ(status.error(), "could not write " + dir_ +
                                 "/absent/.vorkel-cache.json.tmp: No such file or directory (os error 2)");
 
-  // A directory in the cache file's place: the rename fails and the temporary file stays.
+  // A directory in the cache file's place: the rename fails and the temporary file goes.
   temp_.mkdir(".vorkel-cache.json/inside");
   cache = load_cache(dir_);
   status = save_cache(cache);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "could not replace " + cache_path() + ": Is a directory (os error 21)");
-  EXPECT_TRUE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
+  EXPECT_FALSE(fs::exists(temp_ / ".vorkel-cache.json.tmp"));
   fs::remove_all(cache_path());
 
   // A text the encoder refuses; the good file on disk is left alone.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/os/os_error.h"
+#include "base/os/signals_held_back.h"
 
 namespace vorkel {
 namespace {
@@ -40,12 +41,18 @@ Result<std::unique_ptr<WorkerPool>> WorkerPool::create(size_t num_workers,
   int error = pthread_attr_init(&attr);
   if (error != 0) return fail(failed + os_error_text(error));
   error = pthread_attr_setstacksize(&attr, kStackSize);
-  for (size_t i = 0; error == 0 && i < num_workers; ++i) {
-    Worker& worker = pool->workers_[i];
-    worker.pool = pool.get();
-    worker.index = i;
-    error = start(&worker.thread, &attr, &WorkerPool::thread_main, &worker);
-    if (error == 0) ++pool->started_;
+  {
+    // The workers start with SIGINT, SIGTERM and SIGHUP held back, and keep them so: the
+    // kernel hands a signal to a thread that takes it, and the main thread alone must, since
+    // it holds them back while a file is half written.
+    SignalsHeldBack held;
+    for (size_t i = 0; error == 0 && i < num_workers; ++i) {
+      Worker& worker = pool->workers_[i];
+      worker.pool = pool.get();
+      worker.index = i;
+      error = start(&worker.thread, &attr, &WorkerPool::thread_main, &worker);
+      if (error == 0) ++pool->started_;
+    }
   }
   pthread_attr_destroy(&attr);
   if (error == 0) {

@@ -12,6 +12,7 @@
 
 #include "base/os/file_lock.h"
 #include "base/os/os_error.h"
+#include "base/os/test_hooks.h"
 #include "base/text.h"
 
 namespace vorkel {
@@ -76,52 +77,15 @@ Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size)
   return data;
 }
 
-// How often a writer starts again after finding, once it holds the lock, that the path no
-// longer names the file it locked. Each time some other writer got on with its own work;
-// only a name replaced on purpose again and again exhausts this.
-constexpr int kLockAttempts = 100;
-
-// How long a writer waits for the lock. Another writer holds it only while it writes a file
-// out; a holder that never lets go (any user who can open the file can take the lock) costs
-// a failed write, not a run that never ends.
-constexpr std::chrono::seconds kLockPatience(10);
-
 // Opens `path` as WriteMode::Locked says and returns the descriptor.
-Result<int> open_locked(const std::string& path) {
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    Result<OpenedFile> file =
-        open_regular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (!file.ok()) return std::move(file).take_error();
-    const int fd = file->fd;
-    const struct stat& opened = file->info;
-    if (int error = lock_exclusive(fd, kLockPatience); error != 0) {
-      ::close(fd);
-      return fail(os_error_text(error));
-    }
-    // While this writer waited, the one before it may have renamed the file away or removed
-    // it, and another may have made a new one under the name: then start again there.
-    struct stat named;
-    if (::lstat(path.c_str(), &named) != 0) {
-      if (errno != ENOENT) return close_after_failure(fd);
-      ::close(fd);
-      continue;
-    }
-    if (!same_file(named, opened)) {
-      ::close(fd);
-      continue;
-    }
-    // A link planted here, or a file left by another user, whose owner and mode the renamed
-    // file would keep: only this name goes, whatever file it shares stays as it is. The name
-    // is this writer's to change as long as it holds the lock.
-    if (named.st_nlink != 1 || named.st_uid != ::geteuid()) {
-      if (::unlink(path.c_str()) != 0) return close_after_failure(fd);
-      ::close(fd);
-      continue;
-    }
-    if (::ftruncate(fd, 0) != 0) return close_after_failure(fd);
-    return fd;
-  }
-  return fail(os_error_text(EAGAIN));
+Result<int> open_locked_for_writing(const std::string& path) {
+  LockedOpen file;
+  int error = open_locked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666,
+                          ForeignFile::Replace, file);
+  if (error != 0) return fail(open_locked_error_text(error));
+  if (!S_ISREG(file.info.st_mode)) return fail("not a regular file");
+  if (::ftruncate(file.fd.get(), 0) != 0) return fail(os_error_text(errno));
+  return file.fd.release();
 }
 
 Result<std::string> checked_utf8(Result<std::string> data) {
@@ -155,7 +119,7 @@ Result<std::string> read_open_text_file(int fd, size_t expected_size) {
 
 Result<OutputFile> OutputFile::open(const std::string& path, WriteMode mode) {
   if (mode == WriteMode::Locked) {
-    Result<int> fd = open_locked(path);
+    Result<int> fd = open_locked_for_writing(path);
     if (!fd.ok()) return std::move(fd).take_error();
     return OutputFile(*fd);
   }
@@ -180,7 +144,7 @@ OutputFile::~OutputFile() {
 
 int write_all(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    ssize_t n = os_calls().write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;

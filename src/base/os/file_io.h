@@ -35,10 +35,11 @@ enum class WriteMode {
   // opening waits for an exclusive lock on the file, held until it is closed, and the file
   // is cut to nothing only once the path is known to still name it. So a writer never
   // writes a file that another one is writing, nor one that another has renamed away
-  // meanwhile. The wait is bounded (10 seconds, then EWOULDBLOCK's text): a lock that is
-  // never let go costs this write only. Only a regular file is written, never through a
-  // symbolic link ("not a regular file", ELOOP's text), and never a file that has another
-  // name or another owner: that name is removed and a new file is made in its place.
+  // meanwhile (open_locked). The wait is bounded (10 seconds, then EWOULDBLOCK's text): a
+  // lock that is never let go costs this write only; where the file system offers no lock,
+  // none is taken. Only a regular file is written, never through a symbolic link ("not a
+  // regular file", ELOOP's text), and never a file that has another name or another owner:
+  // that name is removed and a new file is made in its place.
   Locked,
 };
 

@@ -15,8 +15,8 @@
 namespace vorkel {
 namespace {
 
-// Another process holds the lock until told to let go: a bounded wait gives up while it
-// holds it, and a wait without bound gets the lock as soon as it lets go.
+// Another process holds the lock until told to let go: a short wait gives up while it holds
+// it, and a long one gets the lock as soon as it lets go.
 TEST(LockExclusive, WaitsForTheHolderAtMostAsLongAsAsked) {
   test_files::TempDir temp;
   temp.write("f", "x");
@@ -43,7 +43,7 @@ TEST(LockExclusive, WaitsForTheHolderAtMostAsLongAsAsked) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(lock_exclusive(fd, std::chrono::milliseconds(30)), EWOULDBLOCK);
   ASSERT_EQ(::write(release[1], "x", 1), 1);
-  EXPECT_EQ(lock_exclusive(fd), 0);
+  EXPECT_EQ(lock_exclusive(fd, std::chrono::seconds(10)), 0);
   // Held by this process now: another open file gives up at once.
   int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);

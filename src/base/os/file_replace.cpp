@@ -9,13 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "base/content_hash.h"
 #include "base/os/file_attributes.h"
+#include "base/os/file_descriptor.h"
 #include "base/os/file_io.h"
+#include "base/os/file_lock.h"
 #include "base/os/file_system.h"
 #include "base/os/os_error.h"
 #include "base/os/platform.h"
+#include "base/os/signals_held_back.h"
 #include "base/path_components.h"
 
 namespace vorkel {
@@ -25,11 +29,13 @@ namespace {
 // without changing what the file is: the file is then written in place.
 constexpr int kWriteInPlace = -1;
 
+// Returned in place of an error number where the path no longer names the file.
+constexpr int kPathMoved = -2;
+
 // A name for the temporary file, short enough to fit in any directory whatever the file's
 // own name is. It need not be secret, only unlikely to be taken: created with O_EXCL, a name
 // that is taken (by a file or a planted link) costs another attempt, never a write
-// elsewhere. The clock, the process and the attempt keep concurrent runs apart; nothing here
-// can throw.
+// elsewhere. The clock, the process and the attempt keep concurrent runs apart.
 std::string temporary_name(int attempt) {
   struct timespec now = {};
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -38,16 +44,52 @@ std::string temporary_name(int attempt) {
   return ".vorkel-" + content_hash(seed).substr(0, 8) + ".tmp";
 }
 
-// Creates a new, empty temporary file in the directory open as `dir_fd`. Returns its
-// descriptor, or -1 with errno set.
-int create_temporary(int dir_fd, mode_t mode, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = temporary_name(attempt);
-    int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// The temporary file, from its creation until it has taken the file's place: on every other
+// way out (an error, an exception such as std::bad_alloc) it is closed and removed.
+class TemporaryFile {
+ public:
+  // In the directory open as `dir_fd`, which outlives the object.
+  explicit TemporaryFile(int dir_fd) : dir_fd_(dir_fd) {}
+  ~TemporaryFile() {
+    if (!name_.empty()) ::unlinkat(dir_fd_, name_.c_str(), 0);
   }
-  return -1;
-}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates a new, empty file. Returns 0 or the error number.
+  int create(mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name(attempt);
+      FileDescriptor fd(
+          ::openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      if (fd.valid()) {
+        name_ = std::move(name);
+        fd_ = std::move(fd);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int fd() const { return fd_.get(); }
+
+  // Returns 0 or the error number: some file systems report a failed write only here.
+  int close() { return fd_.close(); }
+
+  // Renames the file over `name` in the same directory, which it then is. Returns 0 or the
+  // error number.
+  int rename_over(const std::string& name) {
+    if (::renameat(dir_fd_, name_.c_str(), dir_fd_, name.c_str()) != 0) return errno;
+    name_.clear();
+    return 0;
+  }
+
+ private:
+  int dir_fd_;
+  std::string name_;  // empty while there is no file of its own
+  FileDescriptor fd_;
+};
 
 // Whether the temporary file could not be created because the directory takes no new file
 // from this user, while the file in it may be written: no write permission on the directory
@@ -74,22 +116,26 @@ int give_owner(int fd, const struct stat& old) {
   return errno == EPERM || errno == EINVAL ? kWriteInPlace : errno;
 }
 
-// Writes `data` to the temporary file `fd` and, when there is an old file (open as
-// `old_fd`), gives it that file's owner, group, extended attributes and mode; then syncs it.
-// Returns 0, the error number, or kWriteInPlace.
-int fill_temporary(int fd, int old_fd, const struct stat* old, std::string_view data) {
-  if (old) {
-    if (int error = give_owner(fd, *old); error != 0) return error;
-  }
+// Whether an extended attribute failed to be copied for what it is: one that the user may not
+// read or set (a security label), or of a kind the temporary file cannot hold. Copied or not,
+// the rename would lose it. Other failures (no room for it, an I/O error) are troubles of this
+// run: they are reported.
+bool attribute_cannot_be_kept(int error) {
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Writes `data` to the temporary file `fd` and gives it the owner, group, extended
+// attributes and mode of the old file `old`, open as `old_fd`; then syncs it. Returns 0, the
+// error number, or kWriteInPlace.
+int fill_temporary(int fd, int old_fd, const struct stat& old, std::string_view data) {
+  if (int error = give_owner(fd, old); error != 0) return error;
   if (int error = write_all(fd, data); error != 0) return error;
-  if (old) {
-    // After the write, which drops a file capability. An attribute that cannot be copied
-    // would be lost by the rename.
-    if (copy_extended_attributes(old_fd, fd) != 0) return kWriteInPlace;
-    // After fchown and the write, which clear the set-id bits, and after the access ACL,
-    // which sets the group bits from its mask (this sets the mask back from them).
-    if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
-  }
+  // After the write, which drops a file capability.
+  if (int error = copy_extended_attributes(old_fd, fd); error != 0)
+    return attribute_cannot_be_kept(error) ? kWriteInPlace : error;
+  // After fchown and the write, which clear the set-id bits, and after the access ACL,
+  // which sets the group bits from its mask (this sets the mask back from them).
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
   if (::fsync(fd) != 0) return errno;
   return 0;
 }
@@ -105,37 +151,33 @@ void sync_directory(int dir_fd) {
   }
 }
 
-// Replaces `target` by a temporary file holding `data`, created in the same directory and
-// renamed over it; `old` is the existing file, open as `old_fd`, or null. Returns 0, the error
-// number, or kWriteInPlace (only when there is an old file); on failure the temporary file is
-// removed.
-int replace_by_rename(const std::string& target, int old_fd, const struct stat* old,
+// Replaces `target`, the final target of the file's path, by a temporary file holding
+// `data`, created in the same directory and renamed over it once `target` is seen to still
+// be the old file `old`, open as `old_fd`. Returns 0, the error number, kWriteInPlace or
+// kPathMoved; on every way out but success the temporary file is removed.
+int replace_by_rename(const std::string& target, int old_fd, const struct stat& old,
                       std::string_view data) {
-  std::string directory = parent_path(target);
+  const std::string directory = parent_path(target);
+  const std::string name(file_name(target));
   // The temporary file's name and the file's own are used inside the directory, so that
   // neither need fit into a whole path beside the other.
-  int dir_fd = open_directory_for_lookup(directory.empty() ? "." : directory);
-  if (dir_fd < 0) return errno;
-  std::string temp;
-  // A new file gets 0666 less the umask from open itself; an existing file's bits are set
-  // later, since the umask could narrow them here.
-  int fd = create_temporary(dir_fd, old ? 0600 : 0666, temp);
-  int error = 0;
-  if (fd < 0) {
-    error = errno;
-    if (old && directory_takes_no_new_file(error)) error = kWriteInPlace;
-  } else {
-    error = fill_temporary(fd, old_fd, old, data);
-    // Closing tells of a failed write on some file systems.
-    if (::close(fd) != 0 && error == 0) error = errno;
-    std::string name(file_name(target));
-    if (error == 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0)
-      error = errno;
-    if (error == 0) sync_directory(dir_fd);
-    else ::unlinkat(dir_fd, temp.c_str(), 0);
-  }
-  ::close(dir_fd);
-  return error;
+  FileDescriptor dir(open_directory_for_lookup(directory.empty() ? "." : directory));
+  if (!dir.valid()) return errno;
+  TemporaryFile temporary(dir.get());
+  // Its bits are set later, since the umask could narrow them here.
+  if (int error = temporary.create(0600); error != 0)
+    return directory_takes_no_new_file(error) ? kWriteInPlace : error;
+  if (int error = fill_temporary(temporary.fd(), old_fd, old, data); error != 0) return error;
+  if (int error = temporary.close(); error != 0) return error;
+  // Another file may have been renamed over the name since the file was opened: only the
+  // file that was opened (and locked, and read) is replaced.
+  struct stat named;
+  if (::fstatat(dir.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? kPathMoved : errno;
+  if (!same_file(named, old)) return kPathMoved;
+  if (int error = temporary.rename_over(name); error != 0) return error;
+  sync_directory(dir.get());
+  return 0;
 }
 
 // Whether a content of `size` bytes reaches past the file size limit: written in place, it
@@ -187,32 +229,27 @@ int replace_in_place(int fd, const struct stat& old, std::string_view data) {
 
 }  // namespace
 
-Status replace_file_contents(const std::string& path, std::string_view data) {
-  // Replace what the link points at, not the link.
-  std::string target = path;
-  if (int error = real_path(path, target); error != 0 && error != ENOENT)
-    return fail(os_error_text(error));
-
-  // Opened as a direct write opens it, so the same files are refused with the same error.
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) return fail(os_error_text(errno));
-  int error = 0;
-  if (fd < 0) {
-    error = replace_by_rename(target, -1, nullptr, data);
-  } else {
-    struct stat old;
-    if (::fstat(fd, &old) != 0) {
-      error = errno;
-    } else {
-      // A rename would leave the other hard links with the old content.
-      error = old.st_nlink > 1 ? kWriteInPlace : replace_by_rename(target, fd, &old, data);
-      if (error == kWriteInPlace) error = replace_in_place(fd, old, data);
-    }
-    // Closing tells of a failed write on some file systems.
-    if (::close(fd) != 0 && error == 0) error = errno;
+Result<Replacement> replace_file_contents(const std::string& path, int fd,
+                                          std::string_view data) {
+  // Until the file is whole again and no temporary file is left.
+  SignalsHeldBack held;
+  struct stat old;
+  if (::fstat(fd, &old) != 0) return fail(os_error_text(errno));
+  // Removed since it was opened.
+  if (old.st_nlink == 0) return Replacement::PathMoved;
+  int error = kWriteInPlace;
+  // A rename would leave the other hard links with the old content.
+  if (old.st_nlink == 1) {
+    // Replace what the link points at, not the link.
+    std::string target;
+    error = real_path(path, target);
+    if (error == ENOENT) error = kPathMoved;
+    if (error == 0) error = replace_by_rename(target, fd, old, data);
   }
+  if (error == kWriteInPlace) error = replace_in_place(fd, old, data);
+  if (error == kPathMoved) return Replacement::PathMoved;
   if (error != 0) return fail(os_error_text(error));
-  return {};
+  return Replacement::Done;
 }
 
 }  // namespace vorkel

@@ -6,15 +6,28 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "base/os/file_descriptor.h"
 #include "base/os/file_io.h"
+#include "base/os/os_error.h"
+#include "base/os/test_hooks.h"
+#include "binary_runner.h"
 #include "child_step.h"
 #include "extended_attributes.h"
 #include "loop_mount.h"
 #include "ordinary_user.h"
+#include "signal_mid_write.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -45,14 +58,27 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// A read-only file only where a direct write may write it: see RefusesAFileTheUserMayNotWrite.
+// Opens `path` for reading and writing, as a rewrite opens the file it replaces, and replaces
+// its content. The error is the OS error text of either; "moved" when the path was found to
+// name another file.
+Status replace(const std::string& path, std::string_view data) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  if (!fd.valid()) return fail(os_error_text(errno));
+  Result<Replacement> replaced = replace_file_contents(path, fd.get(), data);
+  if (!replaced.ok()) return std::move(replaced).take_error();
+  if (*replaced == Replacement::PathMoved) return fail("moved");
+  return {};
+}
+
+// Modes whose owner may write the file: one that may not be written is refused when it is
+// opened (see ApplyFileEdits.WriteProtectedFileGivesTheWriteMessage).
 TEST(ReplaceFileContents, KeepsPermissionBits) {
   for (mode_t mode : {0600, 0640, 0755, 02750}) {
     TempDir dir;
     dir.write("a.py", "old contents that are longer\n");
     std::string path = dir / "a.py";
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    Status status = replace_file_contents(path, "new\n");
+    Status status = replace(path, "new\n");
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(contents(path), "new\n");
     EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
@@ -67,35 +93,12 @@ TEST(ReplaceFileContents, KeepsTheOwnerWhenAllowed) {
   std::string path = dir / "a.py";
   ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0);
   ASSERT_EQ(::chmod(path.c_str(), 04755), 0);
-  ASSERT_TRUE(replace_file_contents(path, "new\n").ok());
+  ASSERT_TRUE(replace(path, "new\n").ok());
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 12345u);
   EXPECT_EQ(st.st_gid, 23456u);
   EXPECT_EQ(st.st_mode & 07777, 04755u);
-}
-
-// What a direct write would refuse is refused, although the directory would allow the
-// rename; the superuser may write a read-only file, as a direct write may.
-TEST(ReplaceFileContents, RefusesAFileTheUserMayNotWrite) {
-  TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  dir.write("a.py", "old\n");
-  std::string path = dir / "a.py";
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-
-  Status status = as_ordinary_user([&] { return replace_file_contents(path, "new\n"); });
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "Permission denied (os error 13)");
-  EXPECT_EQ(contents(path), "old\n");
-  EXPECT_EQ(mode_of(path), 0444u);
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
-
-  if (is_superuser()) {
-    ASSERT_TRUE(replace_file_contents(path, "new\n").ok());
-    EXPECT_EQ(contents(path), "new\n");
-    EXPECT_EQ(mode_of(path), 0444u);
-  }
 }
 
 // A rename would leave the other names of the file with the old content: the file is written
@@ -123,7 +126,7 @@ TEST(ReplaceFileContents, FileWithAnotherHardLinkIsWrittenInPlace) {
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     ino_t inode = stat_of(path).st_ino;
 
-    Status status = as_ordinary_user([&] { return replace_file_contents(path, c.new_text); });
+    Status status = as_ordinary_user([&] { return replace(path, c.new_text); });
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(contents(path), c.new_text);
     EXPECT_EQ(contents(other), c.new_text);
@@ -143,7 +146,7 @@ TEST(ReplaceFileContents, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   ino_t inode = stat_of(path).st_ino;
 
-  Status status = as_ordinary_user([&] { return replace_file_contents(path, "new\n"); });
+  Status status = as_ordinary_user([&] { return replace(path, "new\n"); });
   ::chmod(dir.path().c_str(), 0755);
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(contents(path), "new\n");
@@ -177,7 +180,7 @@ TEST(ReplaceFileContents, OwnerAndGroupThatCannotBeGivenAreKeptInPlace) {
     ino_t inode = stat_of(path).st_ino;
 
     Status status =
-        as_ordinary_user([&] { return replace_file_contents(path, "new\n"); }, {kStaff});
+        as_ordinary_user([&] { return replace(path, "new\n"); }, {kStaff});
     ASSERT_TRUE(status.ok()) << c.what << ": " << status.error();
     EXPECT_EQ(contents(path), "new\n") << c.what;
     struct stat st = stat_of(path);
@@ -204,7 +207,7 @@ TEST(ReplaceFileContents, FailedWriteInPlaceKeepsTheOldContent) {
   small.rlim_cur = 64;
   auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Status status = replace_file_contents(path, big);
+  Status status = replace(path, big);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, old_handler);
 
@@ -228,25 +231,6 @@ uint64_t free_bytes(const std::string& path) {
   return static_cast<uint64_t>(fs.f_bfree) * fs.f_frsize;
 }
 
-// Takes all free room of the file system at `dir` but `spare` bytes, in files of its own.
-void fill_disk_but(const std::string& dir, size_t spare) {
-  std::string room = dir + "/room", fill = dir + "/fill";
-  int room_fd = ::open(room.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  ASSERT_GE(room_fd, 0);
-  ASSERT_EQ(write_all(room_fd, std::string(spare, 'r')), 0);
-  ASSERT_EQ(::fsync(room_fd), 0);
-  ::close(room_fd);
-  int fill_fd = ::open(fill.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  ASSERT_GE(fill_fd, 0);
-  std::string chunk(65536, 'f');
-  int error = 0;
-  for (int i = 0; i < 1024 && error == 0; ++i) error = write_all(fill_fd, chunk);
-  EXPECT_EQ(error, ENOSPC) << "the disk did not fill up";
-  (void)::fsync(fill_fd);
-  ::close(fill_fd);
-  ASSERT_EQ(::unlink(room.c_str()), 0);
-}
-
 // A longer content for a file written in place on a nearly full disk fails before a byte
 // of the old content changes, and gives back all the room it took: on a file system that
 // reserves room ahead (ext4) and on one that cannot, where the new bytes past the old end
@@ -268,17 +252,17 @@ TEST(ReplaceFileContents, FullDiskFailsInPlaceWithTheOldContentWhole) {
     ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
     ino_t inode = stat_of(path).st_ino;
     // Room for a part of the new bytes, so that the rewrite starts and then finds no more.
-    fill_disk_but(disk.path(), 64 << 10);
+    disk.fill_but(64 << 10);
     uint64_t free_before = free_bytes(disk.path());
 
-    Status status = replace_file_contents(path, new_text);
+    Status status = replace(path, new_text);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), "No space left on device (os error 28)");
     EXPECT_TRUE(contents(other) == old_text) << "the old content was changed";
     EXPECT_EQ(free_bytes(disk.path()), free_before);
 
     ASSERT_EQ(::unlink((disk / "fill").c_str()), 0);
-    status = replace_file_contents(path, new_text);
+    status = replace(path, new_text);
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_TRUE(contents(other) == new_text) << "the new content was not written";
     EXPECT_EQ(stat_of(path).st_ino, inode);
@@ -294,7 +278,7 @@ TEST(ReplaceFileContents, LongNameIsReplacedByRename) {
   std::string path = dir / name;
   ino_t inode = stat_of(path).st_ino;
 
-  Status status = replace_file_contents(path, "new\n");
+  Status status = replace(path, "new\n");
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(contents(path), "new\n");
   EXPECT_NE(stat_of(path).st_ino, inode) << "written in place";
@@ -319,7 +303,7 @@ TEST(ReplaceFileContents, TooFewDescriptorsFailWithTheFileUntouched) {
     for (rlim_t spare = 1; spare <= 8; ++spare) {
       struct rlimit limit = {static_cast<rlim_t>(lowest_free) + spare, saved.rlim_max};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return fail("setrlimit failed");
-      Status written = replace_file_contents(path, "new\n");
+      Status written = replace(path, "new\n");
       ::setrlimit(RLIMIT_NOFILE, &saved);
       std::string at = " with " + std::to_string(spare) + " descriptors to spare";
       if (written.ok()) return spare == 1 ? fail("written" + at) : Status();
@@ -401,7 +385,7 @@ TEST(ReplaceFileContents, KeepsExtendedAttributesAndAcls) {
     mode_t mode = mode_of(path);
     ino_t inode = stat_of(path).st_ino;
 
-    Status status = replace_file_contents(path, "new\n");
+    Status status = replace(path, "new\n");
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(contents(path), "new\n");
     EXPECT_NE(stat_of(path).st_ino, inode) << "written in place";
@@ -423,9 +407,9 @@ TEST(ReplaceFileContents, WhoMayWriteThroughTheAclStillMayAfterARewrite) {
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
   ASSERT_EQ(set_attribute_of(path, "system.posix_acl_access", acl_with_a_writer()), 0);
 
-  Status status = replace_file_contents(path, "by the owner\n");
+  Status status = replace(path, "by the owner\n");
   ASSERT_TRUE(status.ok()) << status.error();
-  status = as_ordinary_user([&] { return replace_file_contents(path, "by the other user\n"); });
+  status = as_ordinary_user([&] { return replace(path, "by the other user\n"); });
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(contents(path), "by the other user\n");
 }
@@ -443,7 +427,7 @@ TEST(ReplaceFileContents, AttributeThatCannotBeCopiedIsKeptInPlace) {
     GTEST_SKIP() << "no security attributes here";
   ino_t inode = stat_of(path).st_ino;
 
-  Status status = as_ordinary_user([&] { return replace_file_contents(path, "new\n"); });
+  Status status = as_ordinary_user([&] { return replace(path, "new\n"); });
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(contents(path), "new\n");
   EXPECT_EQ(stat_of(path).st_ino, inode);
@@ -461,7 +445,7 @@ TEST(ReplaceFileContents, ThroughALinkReplacesTheTargetAndKeepsTheLink) {
   dir.symlink("real/a.py", "link.py");
   dir.symlink("link.py", "link2.py");
 
-  ASSERT_TRUE(replace_file_contents(link_to_link, "new\n").ok());
+  ASSERT_TRUE(replace(link_to_link, "new\n").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(link_to_link));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(std::filesystem::read_symlink(link), "real/a.py");
@@ -469,28 +453,175 @@ TEST(ReplaceFileContents, ThroughALinkReplacesTheTargetAndKeepsTheLink) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.py", "link2.py", "real"}));
 }
 
-TEST(ReplaceFileContents, CreatesAMissingFileWithTheUsualMode) {
-  TempDir dir;
-  mode_t mask = ::umask(022);
-  Status status = replace_file_contents(dir / "new.json", "{}");
-  ::umask(mask);
-  ASSERT_TRUE(status.ok()) << status.error();
-  EXPECT_EQ(contents(dir / "new.json"), "{}");
-  EXPECT_EQ(mode_of(dir / "new.json"), 0644u);
+// The names in `dir` that a replacement's temporary file takes.
+std::vector<std::string> temporary_files(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(".vorkel-")) found.push_back(name);
+  }
+  return found;
 }
 
-TEST(ReplaceFileContents, FailureLeavesNoTemporaryFile) {
-  TempDir dir;
-  // The rename over a directory fails after the temporary file has been written.
-  dir.mkdir("pkg");
-  Status status = replace_file_contents(dir / "pkg", "x");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "Is a directory (os error 21)");
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"pkg"});
+// No room for an extended attribute of the temporary file is a trouble of this run, like no
+// room for its data, not a reason to write in place: the write fails and the file is as it
+// was. Two attributes, each too large to sit in the inode, so that the first one given to the
+// temporary file needs a block of its own (the file's block holds both, so it cannot be
+// shared); the new content is empty, so it needs none.
+TEST(ReplaceFileContents, NoRoomForAnAttributeFailsWithTheFileUntouched) {
+  LoopMount disk("ext2", 4);
+  if (!disk.mounted()) GTEST_SKIP() << disk.skip_reason();
+  std::string path = disk / "a.py";
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write_all(fd, "old\n"), 0);
+    ::close(fd);
+  }
+  if (!has_attributes_and_acls(disk.path())) GTEST_SKIP() << "no extended attributes here";
+  ASSERT_EQ(set_attribute_of(path, "user.first", std::string(300, '1')), 0);
+  ASSERT_EQ(set_attribute_of(path, "user.second", std::string(300, '2')), 0);
+  ino_t inode = stat_of(path).st_ino;
+  disk.fill_but(0);
+  // The last blocks, which the file system may keep back from data, go to attributes.
+  for (int i = 0;; ++i) {
+    std::string filler = disk / ("attributes" + std::to_string(i));
+    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    int error = set_attribute_of(filler, "user.fill", std::string(300, 'f') + std::to_string(i));
+    if (error == ENOSPC) break;
+    ASSERT_EQ(error, 0);
+    ASSERT_LT(i, 1000) << "the disk did not fill up";
+  }
 
-  status = replace_file_contents(dir / "missing/a.py", "x");
+  Status status = replace(path, "");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(status.error(), "No space left on device (os error 28)");
+  EXPECT_EQ(contents(path), "old\n");
+  EXPECT_EQ(stat_of(path).st_ino, inode);
+  EXPECT_EQ(attributes_of(path).size(), 2u);
+  EXPECT_EQ(temporary_files(disk.path()), std::vector<std::string>{});
+}
+
+// The descriptors the process has open.
+size_t open_descriptors() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// The address space the process takes now, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+size_t writes_seen = 0;
+ssize_t counted_write(int fd, const void* data, size_t size) {
+  ++writes_seen;
+  return ::write(fd, data, size);
+}
+
+// An allocation that fails once the temporary file exists (here: for the value of an
+// extended attribute being copied to it) leaves by std::bad_alloc, which the run reports as
+// "out of memory": the temporary file is removed, no descriptor stays open and the file is as
+// it was. In a child that may map no more than it has, and whose heap is taken up but for a
+// few small pieces apart: allocations of a few hundred bytes still succeed, the attribute's
+// value of 3000 bytes is the first that fails.
+TEST(ReplaceFileContents, OutOfMemoryLeavesNoTemporaryFileNorDescriptor) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs far more address space";
+  if (!std::filesystem::exists("/proc/self/statm")) GTEST_SKIP() << "no /proc here";
+  TempDir dir;
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  if (set_attribute_of(path, "user.large", std::string(3000, 'v')) != 0)
+    GTEST_SKIP() << "no user attributes here";
+
+  Status status = in_child_process([&]() -> Status {
+    OsCalls calls = default_os_calls();
+    calls.write = &counted_write;
+    set_os_calls(calls);
+    const size_t open_before = open_descriptors();
+    constexpr size_t kPiece = 256;
+    std::vector<void*> pieces;
+    pieces.reserve(size_t{1} << 20);
+    struct rlimit saved;
+    if (::getrlimit(RLIMIT_AS, &saved) != 0) return fail("getrlimit failed");
+    struct rlimit tight = {address_space_in_use(), saved.rlim_max};
+    if (::setrlimit(RLIMIT_AS, &tight) != 0) return fail("setrlimit failed");
+    while (pieces.size() < pieces.capacity()) {
+      void* piece = std::malloc(kPiece);
+      if (!piece) break;
+      pieces.push_back(piece);
+    }
+    // Every other one of the last pieces, so that no two free ones lie side by side.
+    for (size_t i = pieces.size() - std::min<size_t>(pieces.size(), 64); i < pieces.size(); i += 2)
+      std::free(std::exchange(pieces[i], nullptr));
+    bool out_of_memory = false;
+    try {
+      (void)replace(path, "new\n");
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+    for (void* piece : pieces) std::free(piece);
+    ::setrlimit(RLIMIT_AS, &saved);
+    if (!out_of_memory) return fail("no allocation failed");
+    if (writes_seen == 0) return fail("an allocation failed before the temporary file was written");
+    if (open_descriptors() != open_before) return fail("a descriptor was left open");
+    return {};
+  });
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(contents(path), "old\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
+}
+
+// A signal that ends a run (Ctrl-C, kill, a closed terminal), sent in the middle of the
+// write, waits until the file is whole, then ends the process as it would have at once; one
+// that the process ignores stays ignored. Either way the file holds its new text, whole, and
+// no temporary file is left, whether it was replaced by a rename or written in place.
+TEST(ReplaceFileContents, EndingSignalWaitsUntilTheFileIsWhole) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool in_place;  // the file has a second hard link
+    bool ignored;
+  };
+  const Case cases[] = {
+      {"SIGINT during a rename", SIGINT, false, false},
+      {"SIGTERM during a rename", SIGTERM, false, false},
+      {"SIGHUP during a rename", SIGHUP, false, false},
+      {"SIGINT in place", SIGINT, true, false},
+      {"SIGTERM in place", SIGTERM, true, false},
+      {"an ignored SIGHUP in place", SIGHUP, true, true},
+  };
+  const std::string old_text = numbered_text(64 << 10, "old"),
+                    new_text = numbered_text(96 << 10, "new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("a.py", old_text);
+    std::string path = dir / "a.py";
+    std::vector<std::string> names = {"a.py"};
+    if (c.in_place) {
+      ASSERT_EQ(::link(path.c_str(), (dir / "b.py").c_str()), 0);
+      names.push_back("b.py");
+    }
+    int status = testing::run_with_signal_mid_write(
+        c.signal, [&] { (void)replace(path, new_text); }, c.ignored);
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
+    EXPECT_TRUE(contents(path) == new_text) << "the file does not hold its new text, whole";
+    EXPECT_EQ(dir.entries(), names);
+  }
 }
 
 }  // namespace
