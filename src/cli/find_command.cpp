@@ -75,8 +75,8 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
 
   if (command.replace) {
     // The report goes out before the first file changes; a report that could not be
-    // delivered stops the rewrite.
-    if (!out.flush()) return 2;
+    // delivered stops the rewrite, so that no change goes unreported.
+    if (!out.flush()) return fail("could not write the report, so no file was changed");
     Change change{*command.change_label, *command.replace,
                   command.unsafe_change ? ChangeSafety::Unsafe : ChangeSafety::Safe};
     Result<ApplyCounts> counts =
