@@ -153,7 +153,6 @@ Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& 
     results_keys.push_back(rule_cache_key(rule, root, options, combined_excludes));
 
   std::optional<ResultCache> cache = load_run_cache(root, options, *files);
-  if (cache) mark_shared_results_keys(*cache, results_keys);
   std::string base_directory = root_directory(root);
 
   Result<std::unique_ptr<WorkerPool>> pool = WorkerPool::create(options.num_workers);

@@ -29,7 +29,7 @@ std::string prints(int count) {
 
 ScanOptions cached_options() {
   ScanOptions options;
-  options.cache_identity = "find|call:print|vars={}";
+  options.cache_identity = FindIdentity{"call:print", {}};
   return options;
 }
 
