@@ -13,10 +13,10 @@
 #include "base/os/file_system.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
+#include "scan/check_file.h"
 #include "scan/results_key.h"
 #include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
-#include "scan/test_hooks.h"
 #include "temp_dir.h"
 
 namespace vorkel {
