@@ -74,6 +74,7 @@ Result<CheckFileResult> check_file(const CheckContext& context, Result<PythonPar
                    [](const RuleResults& a, const RuleResults& b) {
                      return a.rule_index < b.rule_index;
                    });
+  for (RuleResults& record : result.results) set_listed_path(record.findings, path);
   return result;
 }
 

@@ -24,13 +24,14 @@ Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonPar
     result.findings = std::move(*cached);
     // A cache file written by hand or by another version may hold another order.
     sort_findings(result.findings);
-    return result;
+  } else {
+    // match_file gives them in finding order already.
+    Result<std::vector<Finding>> matched =
+        match_file(*parser, path, source->text, *context.query, *context.info);
+    if (!matched.ok()) return std::move(matched).take_error();
+    result.findings = std::move(matched).value();
   }
-  // match_file gives them in finding order already.
-  Result<std::vector<Finding>> matched =
-      match_file(*parser, path, source->text, *context.query, *context.info);
-  if (!matched.ok()) return std::move(matched).take_error();
-  result.findings = std::move(matched).value();
+  set_listed_path(result.findings, path);
   return result;
 }
 

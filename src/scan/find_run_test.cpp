@@ -323,16 +323,26 @@ TEST_F(FindRunTest, ScannedHashesNameTheFilesWithFindings) {
   EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash(prints(2))},
                                     {temp_ / "\xef\xbf\xbd.py", content_hash(prints(3))},
                                     {temp_ / "\xff.py", content_hash(prints(1))}}));
-  std::vector<std::pair<std::string, std::string>> paths;
-  for (const Finding& f : *findings) paths.emplace_back(f.path, f.listed_path);
   const std::string shown = temp_ / "\xef\xbf\xbd.py";
-  EXPECT_EQ(paths, (std::vector<std::pair<std::string, std::string>>{
-                       {temp_ / "a.py", temp_ / "a.py"},
-                       {temp_ / "a.py", temp_ / "a.py"},
-                       {shown, temp_ / "\xef\xbf\xbd.py"},
-                       {shown, temp_ / "\xef\xbf\xbd.py"},
-                       {shown, temp_ / "\xef\xbf\xbd.py"},
-                       {shown, temp_ / "\xff.py"}}));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {temp_ / "a.py", temp_ / "a.py"},
+      {temp_ / "a.py", temp_ / "a.py"},
+      {shown, temp_ / "\xef\xbf\xbd.py"},
+      {shown, temp_ / "\xef\xbf\xbd.py"},
+      {shown, temp_ / "\xef\xbf\xbd.py"},
+      {shown, temp_ / "\xff.py"}};
+  auto paths = [](const std::vector<Finding>& findings) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Finding& f : findings) out.emplace_back(f.path, f.listed_path);
+    return out;
+  };
+  EXPECT_EQ(paths(*findings), expected);
+  // The listed paths travel with the findings of every run, cached ones included.
+  for (const char* run : {"cold", "warm"}) {
+    Result<std::vector<Finding>> plain = run_find(dir_, query_, cached_options(), {});
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_EQ(paths(*plain), expected) << run;
+  }
 }
 
 TEST_F(FindRunTest, SelectionAppliesBeforeMatching) {
