@@ -335,23 +335,29 @@ TEST(CheckBinary, CacheFileOfTheDocumentedLayoutIsWrittenAndUsed) {
   EXPECT_EQ(runner.read_file("src/.vorkel-cache.json"), planted);
 }
 
-// Two rules whose texts spell one results key between them report their own findings in a
-// warm run as in a cold one.
+// Two rules whose texts would spell one results key between them, run one after the other
+// and then together: each reports its own findings, warm as cold.
 TEST(CheckBinary, RulesThatSpellOneResultsKeyKeepTheirOwnFindings) {
   BinaryRunner runner;
-  runner.write_files({{"pyproject.toml",
-                       "[tool.vorkel]\n"
-                       "[[tool.vorkel.rules]]\nid = \"x|call:foo\"\nquery = \"call:bar\"\n"
-                       "message = \"m\"\n"
-                       "[[tool.vorkel.rules]]\nid = \"x\"\nquery = \"call:foo\"\n"
-                       "message = \"call:bar|m\"\n"},
-                      {"m.py", "foo()\nbar()\n"}});
-  const std::string expected =
-      "m.py:1:1: [warning/x] call:bar|m: foo()\n"
-      "m.py:2:1: [warning/x|call:foo] m: bar()\n";
-  for (const char* run : {"cold", "warm"}) {
-    BinaryResult result = runner.run({"check", "m.py"});
-    EXPECT_EQ(result.out, expected) << run << "\n" << result;
+  runner.write_files({{"r1.toml", "[[rules]]\nid = \"x\"\nquery = \"call:foo\"\n"
+                                  "message = \"call:bar|m\"\n"},
+                      {"r2.toml", "[[rules]]\nid = \"x|call:foo\"\nquery = \"call:bar\"\n"
+                                  "message = \"m\"\n"},
+                      {"both.toml", "[[rules]]\nid = \"x|call:foo\"\nquery = \"call:bar\"\n"
+                                    "message = \"m\"\n"
+                                    "[[rules]]\nid = \"x\"\nquery = \"call:foo\"\n"
+                                    "message = \"call:bar|m\"\n"},
+                      {"src/m.py", "foo()\nbar()\n"}});
+  const std::string first = "src/m.py:1:1: [warning/x] call:bar|m: foo()\n";
+  const std::string second = "src/m.py:2:1: [warning/x|call:foo] m: bar()\n";
+  const struct {
+    const char* rules;
+    std::string expected;
+  } runs[] = {{"r1.toml", first}, {"r2.toml", second}, {"both.toml", first + second},
+              {"both.toml", first + second}, {"r2.toml", second}};
+  for (const auto& run : runs) {
+    BinaryResult result = runner.run({"check", "src", "--rules", run.rules});
+    EXPECT_EQ(result.out, run.expected) << run.rules << "\n" << result;
   }
 }
 

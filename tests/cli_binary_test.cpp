@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binary_runner.h"
@@ -368,6 +369,13 @@ bool make_sparse_file(const BinaryRunner& runner, const std::string& relative, u
          uint64_t(info.st_blocks) * 512 < size / 16;
 }
 
+std::string repeated(std::string_view text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // An allocation that fails, on the main thread or on a worker, ends the run with one error
 // line and status 2 instead of an abort, and nothing is written: no report, no cache, no
 // rewritten file. A worker's failure is that file's error, so the first error in file order
@@ -386,7 +394,7 @@ TEST(CliBinary, OutOfMemoryEndsTheRunWithOneErrorLine) {
     std::string name;
     std::vector<std::string> args;
     Files files;            // beside kProject
-    std::string huge_file;  // made sparse, `huge` bytes
+    std::string huge_file;  // made sparse, `huge` bytes; none when empty
     std::string err;
   };
   const Case cases[] = {
@@ -401,6 +409,12 @@ TEST(CliBinary, OutOfMemoryEndsTheRunWithOneErrorLine) {
        {"check", "pkg", "--rules", "huge.toml"},
        {},
        "huge.toml",
+       out_of_memory},
+      // The text fits; the parsed document of ten million numbers does not.
+      {"on the main thread, parsing the rules",
+       {"check", "pkg", "--rules", "many.toml"},
+       {{"many.toml", "x = [" + repeated("1,", 10'000'000) + "]\n"}},
+       "",
        out_of_memory},
       {"after an error earlier in file order",
        {"find", "pkg", "call:print"},
@@ -418,7 +432,7 @@ TEST(CliBinary, OutOfMemoryEndsTheRunWithOneErrorLine) {
     BinaryRunner runner;
     runner.write_files(kProject);
     runner.write_files(c.files);
-    if (!make_sparse_file(runner, c.huge_file, huge)) {
+    if (!c.huge_file.empty() && !make_sparse_file(runner, c.huge_file, huge)) {
       GTEST_SKIP() << "the temporary directory's file system keeps no sparse files";
     }
     BinaryRequest request;

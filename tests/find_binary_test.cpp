@@ -516,22 +516,26 @@ TEST(FindBinary, ReplaceWritesAFileListedUnderTwoPathsOnce) {
 }
 
 // A reader that went away ends the program quietly. When the report could not be delivered
-// nothing is rewritten and the status says so; with --quiet there is no report to lose.
+// nothing is rewritten, and the error says so; with --quiet there is no report to lose.
 TEST(FindBinary, ClosedStandardOutput) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
     int status;
+    std::string err;
     std::string app;  // src/app.py afterwards
   };
   const std::string app = kTree.at("src/app.py");
+  const std::string unreported = "error: could not write the report, so no file was changed\n";
+  const std::string rewritten = "import os\nlog()\nos.getcwd()\nlog()\n";
   const Case cases[] = {
-      {"report only", {"find", "src", "call:print", "--fail-on-match"}, 1, app},
+      {"report only", {"find", "src", "call:print", "--fail-on-match"}, 1, "", app},
       {"report then rewrite",
-       {"find", "src", "call:print", "--replace", "log()", "--change-label", "l"}, 2, app},
+       {"find", "src", "call:print", "--replace", "log()", "--change-label", "l"}, 2,
+       unreported, app},
       {"quiet rewrite",
-       {"find", "src", "call:print", "--replace", "log()", "--change-label", "l", "-q"}, 0,
-       "import os\nlog()\nos.getcwd()\nlog()\n"},
+       {"find", "src", "call:print", "--replace", "log()", "--change-label", "l", "-q"}, 0, "",
+       rewritten},
   };
   for (const Case& c : cases) {
     BinaryRunner runner;
@@ -542,9 +546,23 @@ TEST(FindBinary, ClosedStandardOutput) {
     BinaryResult result = runner.run(request);
     EXPECT_EQ(result.signal, 0) << c.what;
     EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
     EXPECT_EQ(runner.read_file("src/app.py"), c.app) << c.what;
   }
+}
+
+// A report that fails for a reason of its own is one error line too, not two.
+TEST(FindBinary, UnwritableReportStopsTheRewriteWithOneLine) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  BinaryRunner runner;
+  runner.write_files(kTree);
+  BinaryRequest request;
+  request.args = {"find", "src", "call:print", "--replace", "log()", "--change-label", "l"};
+  request.stdout_file = "/dev/full";
+  BinaryResult result = runner.run(request);
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_EQ(result.err, "error: could not write the report, so no file was changed\n");
+  EXPECT_EQ(runner.read_file("src/app.py"), kTree.at("src/app.py"));
 }
 
 }  // namespace

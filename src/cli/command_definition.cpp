@@ -13,7 +13,7 @@ namespace {
 
 // The subcommand's arguments fill a `Command` that entering the subcommand puts into `cli`.
 template <typename Command>
-Field<Command> enter_into(CommandSpec& subcommand, Cli& cli) {
+Field<Command> enter_into(CommandDefinition& subcommand, Cli& cli) {
   subcommand.entered = [&cli] { cli.command.value.template emplace<Command>(); };
   return Field<Command>([&cli]() -> Command& { return std::get<Command>(cli.command.value); });
 }
@@ -25,17 +25,17 @@ Result<OutputFormat> read_output_format(std::string_view text) {
   return fail("unknown format `" + lossy_utf8(text) + "`");
 }
 
-ArgSpec rules_option(Field<std::optional<std::string>> rules) {
+ArgumentDefinition rules_option(Field<std::optional<std::string>> rules) {
   return with_short(
       option(ArgKind::Value, "rules", "RULES", ValueCheck::Path, "", store_text(rules)), 'r');
 }
 
-ArgSpec allow_unsafe_option(Field<bool> allow_unsafe) {
+ArgumentDefinition allow_unsafe_option(Field<bool> allow_unsafe) {
   return flag("allow-unsafe", "Apply changes labelled unsafe", set_flag(allow_unsafe));
 }
 
 // Appends the options of `SearchArgs`.
-void define_search_options(CommandSpec& subcommand, Field<SearchArgs> search) {
+void define_search_options(CommandDefinition& subcommand, Field<SearchArgs> search) {
   auto& args = subcommand.args;
   args.push_back(option(ArgKind::List, "include", "INCLUDE", ValueCheck::Text,
                         "Include matching relative paths. May be repeated",
@@ -58,7 +58,7 @@ void define_search_options(CommandSpec& subcommand, Field<SearchArgs> search) {
 }
 
 // Appends the options of `OutputArgs`.
-void define_output_options(CommandSpec& subcommand, Field<OutputArgs> output) {
+void define_output_options(CommandDefinition& subcommand, Field<OutputArgs> output) {
   auto& args = subcommand.args;
   args.push_back(with_default(
       with_possible_values(option(ArgKind::Value, "format", "FORMAT", ValueCheck::Choice, "",
@@ -71,8 +71,8 @@ void define_output_options(CommandSpec& subcommand, Field<OutputArgs> output) {
       'q'));
 }
 
-CommandSpec define_find(Cli& cli) {
-  CommandSpec find;
+CommandDefinition define_find(Cli& cli) {
+  CommandDefinition find;
   find.name = "find";
   find.about = "Search Python files with one structural query";
   Field<FindCommand> command = enter_into<FindCommand>(find, cli);
@@ -98,8 +98,8 @@ CommandSpec define_find(Cli& cli) {
   return find;
 }
 
-CommandSpec define_check(Cli& cli) {
-  CommandSpec check;
+CommandDefinition define_check(Cli& cli) {
+  CommandDefinition check;
   check.name = "check";
   check.about = "Run configured rules, discovering [tool.vorkel] when --rules is omitted";
   Field<CheckCommand> command = enter_into<CheckCommand>(check, cli);
@@ -114,8 +114,8 @@ CommandSpec define_check(Cli& cli) {
   return check;
 }
 
-CommandSpec define_test_rules(Cli& cli) {
-  CommandSpec test_rules;
+CommandDefinition define_test_rules(Cli& cli) {
+  CommandDefinition test_rules;
   test_rules.name = "test-rules";
   test_rules.about = "Test configured valid and invalid rule examples";
   Field<TestRulesCommand> command = enter_into<TestRulesCommand>(test_rules, cli);
@@ -125,8 +125,8 @@ CommandSpec define_test_rules(Cli& cli) {
 
 }  // namespace
 
-CommandSpec build_command_line(Cli& cli) {
-  CommandSpec command;
+CommandDefinition build_command_line(Cli& cli) {
+  CommandDefinition command;
   command.name = "vorkel";
   command.version = std::string(kProgramVersion);
   command.about = "Structural search and rules for Python";

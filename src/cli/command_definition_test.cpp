@@ -9,8 +9,8 @@ namespace {
 
 TEST(HelpScreen, NotesFollowTheHelpAndStandAloneWithout) {
   Cli cli;
-  CommandSpec command = with_parser_arguments(build_command_line(cli));
-  const CommandSpec* check = command.find_subcommand("check");
+  CommandDefinition command = with_parser_arguments(build_command_line(cli));
+  const CommandDefinition* check = command.find_subcommand("check");
   ASSERT_NE(check, nullptr);
   std::string help = render_help(*check, "vk check").plain_text();
   EXPECT_NE(help.find("\n      --num-workers <NUM_WORKERS>  Number of files to process "
@@ -30,7 +30,7 @@ TEST(HelpScreen, NotesFollowTheHelpAndStandAloneWithout) {
 
 TEST(HelpScreen, StylesHeadingsAndNames) {
   Cli cli;
-  CommandSpec command = with_parser_arguments(build_command_line(cli));
+  CommandDefinition command = with_parser_arguments(build_command_line(cli));
   std::string coloured = render_help(*command.find_subcommand("test-rules"), "vk test-rules")
                              .render(true);
   EXPECT_EQ(coloured,
@@ -45,11 +45,11 @@ TEST(HelpScreen, StylesHeadingsAndNames) {
 // nothing would leave its values in another command.
 TEST(CommandDefinition, EveryArgumentAndSubcommandIsBound) {
   Cli cli;
-  CommandSpec command = build_command_line(cli);
+  CommandDefinition command = build_command_line(cli);
   ASSERT_EQ(command.subcommands.size(), 3u);
-  for (const CommandSpec& sub : command.subcommands) {
+  for (const CommandDefinition& sub : command.subcommands) {
     EXPECT_TRUE(sub.entered) << sub.name;
-    for (const ArgSpec& arg : sub.args)
+    for (const ArgumentDefinition& arg : sub.args)
       EXPECT_TRUE(arg.read) << sub.name << " " << display_form(arg);
   }
 }

@@ -8,7 +8,7 @@ namespace vorkel {
 
 std::variant<Cli, ParserExit> parse_command_line(const std::vector<std::string>& args) {
   Cli cli;
-  CommandSpec definition = with_parser_arguments(build_command_line(cli));
+  CommandDefinition definition = with_parser_arguments(build_command_line(cli));
   if (std::optional<ParserExit> exit = parse_arguments(definition, args)) return std::move(*exit);
   return cli;
 }

@@ -41,7 +41,7 @@ Result<StringMap> variable_map(const std::vector<std::pair<std::string, std::str
   return variables;
 }
 
-ScanOptions scan_options(const FindCommand& command, std::string cache_identity) {
+ScanOptions scan_options(const FindCommand& command, FindIdentity cache_identity) {
   ScanOptions options = search_scan_options(command.search);
   // The cache keeps no byte ranges or captures, and a rewrite needs both.
   if (command.replace) options.use_cache = false;
@@ -56,14 +56,12 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
 
   Result<StringMap> variables = variable_map(command.variables);
   if (!variables.ok()) return std::move(variables).take_error();
-  std::string identity = "find|" + command.query + "|vars=" + debug_render(*variables);
-
   Result<Query> query = parse_query(command.query, *variables);
   if (!query.ok()) return std::move(query).take_error();
 
   ScannedHashes scanned;
   Result<std::vector<Finding>> findings =
-      run_find(command.path, *query, scan_options(command, std::move(identity)), RuleInfo{},
+      run_find(command.path, *query, scan_options(command, {command.query, *variables}), RuleInfo{},
                command.replace ? &scanned : nullptr);
   if (!findings.ok()) return std::move(findings).take_error();
 
@@ -75,8 +73,8 @@ Result<int> run_find_command(const FindCommand& command, std::ostream& out) {
 
   if (command.replace) {
     // The report goes out before the first file changes; a report that could not be
-    // delivered stops the rewrite.
-    if (!out.flush()) return 2;
+    // delivered stops the rewrite, so that no change goes unreported.
+    if (!out.flush()) return fail("could not write the report, so no file was changed");
     Change change{*command.change_label, *command.replace,
                   command.unsafe_change ? ChangeSafety::Unsafe : ChangeSafety::Safe};
     Result<ApplyCounts> counts =

@@ -57,8 +57,9 @@ int run_process(int argc, char** argv) {
   FdOutputStream err(STDERR_FILENO);
   int status = run_command_line(args, read_terminal_environment(), out, err);
   out.flush();
-  // EPIPE: whoever read the output has stopped reading; that is no failure of ours.
-  if (out.write_error() != 0 && out.write_error() != EPIPE) {
+  // EPIPE: whoever read the output has stopped reading; that is no failure of ours. A
+  // command that failed has said why already, in its one error line.
+  if (status != 2 && out.write_error() != 0 && out.write_error() != EPIPE) {
     err << "error: could not write to standard output: " << os_error_text(out.write_error())
         << "\n";
     status = 2;

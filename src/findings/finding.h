@@ -22,9 +22,9 @@ struct Finding {
   uint64_t start_byte = 0;
   uint64_t end_byte = 0;
   StringMap captures;
-  // The file's path as the run's file list gave it, raw bytes, in the runs a rewrite uses
-  // (empty otherwise): `path` shows bytes that are not UTF-8 as U+FFFD, so two files can
-  // show alike, and a rewrite must open this one.
+  // The file's path as the run's file list gave it, raw bytes (set by the find and check
+  // runs): `path` shows bytes that are not UTF-8 as U+FFFD, so two files can show alike, and
+  // a rewrite must open this one.
   std::string listed_path;
 
   bool operator==(const Finding&) const = default;

@@ -34,6 +34,6 @@ using EditsByFile = std::map<std::string, std::vector<Edit>, PathComponentOrder>
 // Each file's text is checked against `scanned` (the hash of the first path that has one; a
 // path without is checked only for its ranges). The lists are taken over. The first failure
 // is returned unchanged: files before it stay rewritten, files after it are untouched.
-Result<uint64_t> apply_edits_by_file(EditsByFile& edits, const ScannedHashes& scanned = {});
+Result<uint64_t> apply_edits_by_file(EditsByFile& edits, const ScannedHashes& scanned);
 
 }  // namespace vorkel

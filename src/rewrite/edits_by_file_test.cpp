@@ -13,6 +13,9 @@
 namespace vorkel {
 namespace {
 
+// No scanned texts to compare with: each file is checked only for the edits' ranges.
+const ScannedHashes kNoHashes;
+
 using test_files::contents;
 using test_files::TempDir;
 
@@ -115,7 +118,7 @@ TEST(ApplyEditsByFile, FileIsRewrittenAtThePlaceOfItsFirstPath) {
       {dir / "m.py", {{"z", 0, 9}, {"w", 0, 3}}},
       {dir / "link/a.py", {{"z", 0, 9}}},
   };
-  Result<uint64_t> applied = apply_edits_by_file(edits);
+  Result<uint64_t> applied = apply_edits_by_file(edits, kNoHashes);
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), dir / "m.py" + " has overlapping changes at bytes 0..9 and 0..3");
   EXPECT_EQ(contents(dir / "real/a.py"), "z\n#########\ny = 1\n");
@@ -131,7 +134,7 @@ TEST(ApplyEditsByFile, EditsAlikeUnderOnePathStillOverlap) {
       {dir / "link/a.py", {{"z", 0, 9}}},
       {dir / "real/a.py", {{"z", 0, 9}, {"z", 0, 9}}},
   };
-  Result<uint64_t> applied = apply_edits_by_file(edits);
+  Result<uint64_t> applied = apply_edits_by_file(edits, kNoHashes);
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(),
             dir / "link/a.py" + " has overlapping changes at bytes 0..9 and 0..9");

@@ -36,11 +36,11 @@ Result<ApplyCounts> write_edits(EditsByFile& edits, ApplyCounts counts,
 // it are not touched. A file reached under several paths is rewritten once, and a file whose
 // text is not the one `scanned` gives for it is refused (apply_edits_by_file). An unsafe
 // change without `allow_unsafe` only counts the findings as skipped. No findings: zero counts
-// and nothing else. Each finding's file is the one its `listed_path` names, which a run given
-// `scanned` sets. Fails with "change labels cannot be empty", a template message or a
-// file-edit message, each unchanged.
+// and nothing else. Each finding's file is the one its `listed_path` names, which the runs
+// set. Fails with "change labels cannot be empty", a template message or a file-edit message,
+// each unchanged.
 Result<ApplyCounts> apply_replacements(const std::vector<Finding>& findings, bool allow_unsafe,
                                        const Change& change, const StringMap& variables,
-                                       const ScannedHashes& scanned = {});
+                                       const ScannedHashes& scanned);
 
 }  // namespace vorkel

@@ -11,6 +11,9 @@
 namespace vorkel {
 namespace {
 
+// No scanned texts to compare with: each file is checked only for the edits' ranges.
+const ScannedHashes kNoHashes;
+
 using test_files::contents;
 using test_files::TempDir;
 
@@ -72,8 +75,8 @@ TEST(ApplyReplacements, SafetyDecidesBetweenApplyingAndSkipping) {
         finding_at(path, kSource, "old(2)", {{"arg", "2"}}),
         finding_at(path, kSource, "old(3)", {{"arg", "3"}}),
     };
-    Result<ApplyCounts> counts =
-        apply_replacements(findings, c.allow_unsafe, change(c.replace, c.safety), {{"fn", "new"}});
+    Result<ApplyCounts> counts = apply_replacements(
+        findings, c.allow_unsafe, change(c.replace, c.safety), {{"fn", "new"}}, kNoHashes);
     ASSERT_TRUE(counts.ok()) << c.what << ": " << counts.error();
     EXPECT_EQ(counts->applied, c.want.applied) << c.what;
     EXPECT_EQ(counts->skipped, c.want.skipped) << c.what;
@@ -85,7 +88,7 @@ TEST(ApplyReplacements, LabelIsTestedOnlyWhenThereIsSomethingToChange) {
   // Nothing to change: no label test, no file read.
   for (const char* label : {"", " \t\u3000"}) {
     Result<ApplyCounts> none =
-        apply_replacements({}, false, change("x", ChangeSafety::Safe, label), {});
+        apply_replacements({}, false, change("x", ChangeSafety::Safe, label), {}, kNoHashes);
     ASSERT_TRUE(none.ok()) << none.error();
     EXPECT_EQ(*none, (ApplyCounts{0, 0}));
   }
@@ -97,7 +100,7 @@ TEST(ApplyReplacements, LabelIsTestedOnlyWhenThereIsSomethingToChange) {
   for (ChangeSafety safety : {ChangeSafety::Safe, ChangeSafety::Unsafe}) {
     for (const char* label : {"", "  ", "\u00a0\n"}) {
       Result<ApplyCounts> counts =
-          apply_replacements(findings, false, change("x", safety, label), {});
+          apply_replacements(findings, false, change("x", safety, label), {}, kNoHashes);
       ASSERT_FALSE(counts.ok()) << "label [" << label << "]";
       EXPECT_EQ(counts.error(), "change labels cannot be empty");
     }
@@ -119,7 +122,7 @@ TEST(ApplyReplacements, TemplateFailureLeavesEveryFileUnchanged) {
   findings.push_back(finding_at(paths[1], kSource, "old(2)", {{"x", "2"}}));
   findings.push_back(finding_at(paths[2], kSource, "old(3)"));
 
-  Result<ApplyCounts> counts = apply_replacements(findings, false, change("f($x)"), {});
+  Result<ApplyCounts> counts = apply_replacements(findings, false, change("f($x)"), {}, kNoHashes);
   ASSERT_FALSE(counts.ok());
   EXPECT_EQ(counts.error(), "replacement variable `$x` is not defined");
   for (const std::string& path : paths) EXPECT_EQ(contents(path), kSource) << path;
@@ -144,7 +147,7 @@ TEST(ApplyReplacements, RewritesInComponentOrderAndStopsAtTheFirstFailure) {
       finding_at(failing, nested_source, "f(g(1))"),
       finding_at(first, kSource, "old(3)"),
   };
-  Result<ApplyCounts> counts = apply_replacements(findings, false, change("done()"), {});
+  Result<ApplyCounts> counts = apply_replacements(findings, false, change("done()"), {}, kNoHashes);
   ASSERT_FALSE(counts.ok());
   EXPECT_EQ(counts.error(), failing + " has overlapping changes at bytes 0..7 and 2..6");
   EXPECT_EQ(contents(first), "old(1)\ndone()\ndone()\n");
@@ -155,7 +158,7 @@ TEST(ApplyReplacements, RewritesInComponentOrderAndStopsAtTheFirstFailure) {
   findings.erase(findings.begin() + 3);
   findings.erase(findings.begin() + 1);
   dir.write("d/x.py", kSource);
-  counts = apply_replacements(findings, false, change("done()"), {});
+  counts = apply_replacements(findings, false, change("done()"), {}, kNoHashes);
   ASSERT_TRUE(counts.ok()) << counts.error();
   EXPECT_EQ(*counts, (ApplyCounts{3, 0}));
   EXPECT_EQ(contents(first), "old(1)\ndone()\ndone()\n");
@@ -172,7 +175,7 @@ TEST(ApplyReplacements, FileErrorsComeBackUnchanged) {
       finding_at(missing, kSource, "old(1)"),
       finding_at(written, kSource, "old(1)"),
   };
-  Result<ApplyCounts> counts = apply_replacements(findings, false, change("new(0)"), {});
+  Result<ApplyCounts> counts = apply_replacements(findings, false, change("new(0)"), {}, kNoHashes);
   ASSERT_FALSE(counts.ok());
   EXPECT_EQ(counts.error(),
             "could not read " + missing + ": No such file or directory (os error 2)");
@@ -181,7 +184,7 @@ TEST(ApplyReplacements, FileErrorsComeBackUnchanged) {
   // A replacement that breaks the syntax: the message of the new text, the file unchanged.
   dir.write("a.py", kSource);
   findings = {finding_at(written, kSource, "old(2)")};
-  counts = apply_replacements(findings, false, change("old(("), {});
+  counts = apply_replacements(findings, false, change("old(("), {}, kNoHashes);
   ASSERT_FALSE(counts.ok());
   EXPECT_EQ(counts.error(), written + ":2:1: invalid Python syntax: old((");
   EXPECT_EQ(contents(written), kSource);
@@ -202,7 +205,7 @@ TEST(ApplyReplacements, FilesThatShowAlikeAreRewrittenEachUnderItsOwnPath) {
       finding_at(raw, kSource, "old(1)"),
   };
   ASSERT_EQ(findings[0].path, findings[1].path);
-  Result<ApplyCounts> counts = apply_replacements(findings, false, change("new(0)"), {});
+  Result<ApplyCounts> counts = apply_replacements(findings, false, change("new(0)"), {}, kNoHashes);
   ASSERT_TRUE(counts.ok()) << counts.error();
   EXPECT_EQ(*counts, (ApplyCounts{2, 0}));
   EXPECT_EQ(contents(raw), "new(0)\nold(2)\nold(3)\n");
@@ -210,7 +213,7 @@ TEST(ApplyReplacements, FilesThatShowAlikeAreRewrittenEachUnderItsOwnPath) {
 
   dir.write("x\xff.py", kSource);
   findings = {finding_at(raw, kSource, "old(3)")};
-  counts = apply_replacements(findings, false, change("old(("), {});
+  counts = apply_replacements(findings, false, change("old(("), {}, kNoHashes);
   ASSERT_FALSE(counts.ok());
   EXPECT_EQ(counts.error(), spelled + ":3:1: invalid Python syntax: old((");
   EXPECT_EQ(contents(raw), kSource);

@@ -14,6 +14,9 @@
 namespace vorkel {
 namespace {
 
+// No scanned texts to compare with: each file is checked only for the edits' ranges.
+const ScannedHashes kNoHashes;
+
 using test_files::contents;
 using test_files::TempDir;
 
@@ -230,13 +233,14 @@ TEST(ApplyRuleChanges, FindingsWithoutAChangeAreNeitherAppliedNorSkipped) {
   plain.rule_id = "plain";
   Finding changed = no_rule;
   changed.rule_id = "c";
-  Result<ApplyCounts> counts = apply_rule_changes({no_rule, plain, changed, changed}, false, *compiled);
+  Result<ApplyCounts> counts =
+      apply_rule_changes({no_rule, plain, changed, changed}, false, *compiled, kNoHashes);
   ASSERT_TRUE(counts.ok()) << counts.error();
   EXPECT_EQ(*counts, (ApplyCounts{0, 2}));
 
   // No rule with a change or no findings: nothing at all, not even a file read.
-  EXPECT_EQ(*apply_rule_changes({plain}, true, {}), (ApplyCounts{0, 0}));
-  EXPECT_EQ(*apply_rule_changes({}, true, *compiled), (ApplyCounts{0, 0}));
+  EXPECT_EQ(*apply_rule_changes({plain}, true, {}, kNoHashes), (ApplyCounts{0, 0}));
+  EXPECT_EQ(*apply_rule_changes({}, true, *compiled, kNoHashes), (ApplyCounts{0, 0}));
 }
 
 // The configuration refuses two rules of one id, but the rules may come from elsewhere: the
@@ -259,7 +263,7 @@ TEST(ApplyRuleChanges, TheLaterOfTwoRulesWithOneIdWins) {
   finding.path = finding.listed_path = temp / "m.py";
   finding.rule_id = "same";
   finding.end_byte = 3;
-  Result<ApplyCounts> counts = apply_rule_changes({finding}, false, compiled);
+  Result<ApplyCounts> counts = apply_rule_changes({finding}, false, compiled, kNoHashes);
   ASSERT_TRUE(counts.ok()) << counts.error();
   EXPECT_EQ(*counts, (ApplyCounts{1, 0}));
   EXPECT_EQ(contents(temp / "m.py"), "second(2)\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <tuple>
 
 #include "base/text.h"
@@ -205,6 +206,9 @@ std::variant<TomlDocument, TomlError> TomlDocument::parse(std::string_view text)
   } catch (const toml::parse_error& e) {
     size_t at = document.offset_of(e.source().begin);
     return document.error(std::string(e.description()), ByteSpan{at, at}, {});
+  } catch (const std::bad_alloc&) {
+    // Not a fault of the document: the driver reports it as it reports every other.
+    throw;
   } catch (const std::exception& e) {
     return document.error(e.what(), std::nullopt, {});
   }

@@ -13,10 +13,10 @@
 #include "base/os/file_system.h"
 #include "query/syntax/python_parser.h"
 #include "rules/compile_rule.h"
+#include "scan/check_file.h"
 #include "scan/results_key.h"
 #include "scan/rule_selectors.h"
 #include "scan/run_steps.h"
-#include "scan/test_hooks.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -394,33 +394,25 @@ TEST_F(CheckRunTest, AWarmCacheDoesNotHideASyntaxError) {
   }
 }
 
-// Two rules whose texts, joined by "|", spell one results key: neither may be handed the
-// other's findings, so nothing is kept under that key and a warm run finds what a cold one
-// finds. Whatever an earlier run kept there goes at the prune.
-TEST_F(CheckRunTest, RulesThatShareAResultsKeyKeepTheirOwnFindings) {
+// Two rules whose texts, joined by "|", would spell one results key: neither is ever handed
+// the other's findings, in one run or in the next.
+TEST_F(CheckRunTest, RulesWhoseTextsHoldABarKeepTheirOwnFindings) {
   temp_.write("m.py", "foo()\nbar()\n");
-  RuleFile config;
   Rule first = rule("x|call:foo", "call:bar");
   first.message = "m";
   Rule second = rule("x", "call:foo");
   second.message = "call:bar|m";
-  config.rules = {first, second};
-  Result<std::vector<CompiledRule>> compiled = compile_rules(config);
-  ASSERT_TRUE(compiled.ok());
-  const std::string key = rule_cache_key((*compiled)[0], dir_, {}, {});
-  ASSERT_EQ(key, rule_cache_key((*compiled)[1], dir_, {}, {}));
+  RuleFile only_first, only_second, both;
+  only_first.rules = {first};
+  only_second.rules = {second};
+  both.rules = {first, second};
 
-  // What a run with only the second rule left under the key.
-  RuleFile alone;
-  alone.rules = {second};
-  EXPECT_EQ(found(alone), std::vector<std::string>{"m.py:1:1 x"});
-  ASSERT_TRUE(load_cache(dir_).data.files.count("m.py"));
-
+  EXPECT_EQ(found(only_second), std::vector<std::string>{"m.py:1:1 x"});
+  EXPECT_EQ(found(only_first), std::vector<std::string>{"m.py:2:1 x|call:foo"});
   const std::vector<std::string> expected = {"m.py:1:1 x", "m.py:2:1 x|call:foo"};
-  EXPECT_EQ(found(config, ScanOptions{.use_cache = false}), expected);
-  EXPECT_EQ(found(config), expected);
-  EXPECT_TRUE(load_cache(dir_).data.files.empty());
-  EXPECT_EQ(found(config), expected);
+  EXPECT_EQ(found(both, ScanOptions{.use_cache = false}), expected);
+  EXPECT_EQ(found(both), expected);
+  EXPECT_EQ(found(both), expected);
 }
 
 // What a rewrite checks each file against: the hash of the text matched in each file with

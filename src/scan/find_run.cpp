@@ -4,11 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "findings/match_file.h"
+#include "scan/find_file.h"
 #include "scan/result_cache.h"
 #include "scan/results_key.h"
 #include "scan/run_steps.h"
-#include "scan/test_hooks.h"
 #include "scan/worker_pool.h"
 
 namespace vorkel {
@@ -46,35 +45,6 @@ Result<std::vector<Finding>> merge_find_outcomes(std::vector<Result<FindFileResu
 }
 
 }  // namespace
-
-// One file: a failed parser creation (the run's `parser` state) is the file's error before
-// anything is read; then read ("could not read {}: {}"), hash, and either the cached
-// findings for this content and results key or match_file with the run's parser.
-Result<FindFileResult> find_in_file(const FindContext& context, Result<PythonParser>& parser,
-                                    const std::string& path) {
-  Result<RunSource> source = read_run_source(parser, context.cache, path);
-  if (!source.ok()) return std::move(source).take_error();
-
-  FindFileResult result;
-  result.path = path;
-  result.hash = std::move(source->hash);
-  result.file_key = std::move(source->file_key);
-  std::optional<std::vector<Finding>> cached;
-  if (context.cache && context.results_key)
-    cached = lookup_results(*context.cache, result.file_key, result.hash, *context.results_key);
-  if (cached) {
-    result.findings = std::move(*cached);
-    // A cache file written by hand or by another version may hold another order.
-    sort_findings(result.findings);
-    return result;
-  }
-  // match_file gives them in finding order already.
-  Result<std::vector<Finding>> matched =
-      match_file(*parser, path, source->text, *context.query, *context.info);
-  if (!matched.ok()) return std::move(matched).take_error();
-  result.findings = std::move(matched).value();
-  return result;
-}
 
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,
                                       const ScanOptions& options, const RuleInfo& info,

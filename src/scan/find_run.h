@@ -18,9 +18,9 @@ namespace vorkel {
 // `changed` and without `max_matches`), match on `num_workers` threads, then merge in file
 // order. The first error in file order ends the run and nothing is saved; `max_matches` cuts
 // the total and stops the merge, so later files' errors are not reported. A failed cache save
-// is ignored. `root` is PATH as given on the command line, raw bytes. With `scanned`, the
-// hash of the text of each file with findings is put there for a rewrite to check against,
-// and its findings carry its `listed_path`.
+// is ignored. `root` is PATH as given on the command line, raw bytes. Each finding carries
+// the `listed_path` of its file; with `scanned`, the hash of the text of each file with
+// findings is put there for a rewrite to check against.
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,
                                       const ScanOptions& options, const RuleInfo& info,
                                       ScannedHashes* scanned = nullptr);

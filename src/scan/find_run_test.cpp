@@ -11,8 +11,8 @@
 #include "base/content_hash.h"
 #include "match_testing.h"
 #include "scan/file_discovery.h"
+#include "scan/result_cache.h"
 #include "scan/results_key.h"
-#include "scan/test_hooks.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -29,7 +29,7 @@ std::string prints(int count) {
 
 ScanOptions cached_options() {
   ScanOptions options;
-  options.cache_identity = "find|call:print|vars={}";
+  options.cache_identity = FindIdentity{"call:print", {}};
   return options;
 }
 
@@ -323,16 +323,26 @@ TEST_F(FindRunTest, ScannedHashesNameTheFilesWithFindings) {
   EXPECT_EQ(scanned, (ScannedHashes{{temp_ / "a.py", content_hash(prints(2))},
                                     {temp_ / "\xef\xbf\xbd.py", content_hash(prints(3))},
                                     {temp_ / "\xff.py", content_hash(prints(1))}}));
-  std::vector<std::pair<std::string, std::string>> paths;
-  for (const Finding& f : *findings) paths.emplace_back(f.path, f.listed_path);
   const std::string shown = temp_ / "\xef\xbf\xbd.py";
-  EXPECT_EQ(paths, (std::vector<std::pair<std::string, std::string>>{
-                       {temp_ / "a.py", temp_ / "a.py"},
-                       {temp_ / "a.py", temp_ / "a.py"},
-                       {shown, temp_ / "\xef\xbf\xbd.py"},
-                       {shown, temp_ / "\xef\xbf\xbd.py"},
-                       {shown, temp_ / "\xef\xbf\xbd.py"},
-                       {shown, temp_ / "\xff.py"}}));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {temp_ / "a.py", temp_ / "a.py"},
+      {temp_ / "a.py", temp_ / "a.py"},
+      {shown, temp_ / "\xef\xbf\xbd.py"},
+      {shown, temp_ / "\xef\xbf\xbd.py"},
+      {shown, temp_ / "\xef\xbf\xbd.py"},
+      {shown, temp_ / "\xff.py"}};
+  auto paths = [](const std::vector<Finding>& findings) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Finding& f : findings) out.emplace_back(f.path, f.listed_path);
+    return out;
+  };
+  EXPECT_EQ(paths(*findings), expected);
+  // The listed paths travel with the findings of every run, cached ones included.
+  for (const char* run : {"cold", "warm"}) {
+    Result<std::vector<Finding>> plain = run_find(dir_, query_, cached_options(), {});
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_EQ(paths(*plain), expected) << run;
+  }
 }
 
 TEST_F(FindRunTest, SelectionAppliesBeforeMatching) {
@@ -344,43 +354,6 @@ TEST_F(FindRunTest, SelectionAppliesBeforeMatching) {
   options.required = {{"**/a.py", "**/gen.py"}};
   options.exclude = {"build/**"};
   EXPECT_EQ(found(options), (std::vector<std::string>{"src/a.py:1 print(0)"}));
-}
-
-TEST(FindInFile, FileErrors) {
-  test_files::TempDir temp;
-  temp.write("bad.py", "x = '\xff'\n");
-  temp.write("good.py", "print(1)\n");
-  Query query = query_of("call:print");
-  RuleInfo info;
-  FindContext context{nullptr, nullptr, &query, &info};
-  struct Case {
-    std::string name;
-    bool parser_made;
-    std::string file;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"parser creation failed", false, "good.py", "failed to load Python grammar: broken"},
-      {"parser creation failed, file missing", false, "missing.py",
-       "failed to load Python grammar: broken"},
-      {"missing file", true, "missing.py",
-       "could not read " + (temp / "missing.py") + ": No such file or directory (os error 2)"},
-      {"not UTF-8", true, "bad.py",
-       "could not read " + (temp / "bad.py") + ": stream did not contain valid UTF-8"},
-  };
-  for (const Case& c : cases) {
-    Result<PythonParser> parser =
-        c.parser_made ? new_python_parser() : Result<PythonParser>(fail("failed to load Python grammar: broken"));
-    Result<FindFileResult> result = find_in_file(context, parser, temp / c.file);
-    ASSERT_FALSE(result.ok()) << c.name;
-    EXPECT_EQ(result.error(), c.error) << c.name;
-  }
-  Result<PythonParser> parser = new_python_parser();
-  Result<FindFileResult> result = find_in_file(context, parser, temp / "good.py");
-  ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_EQ(result->file_key, "");  // no cache loaded
-  EXPECT_EQ(result->hash, content_hash("print(1)\n"));
-  EXPECT_EQ(result->findings.size(), 1u);
 }
 
 }  // namespace

@@ -22,15 +22,9 @@ bool holds_unconfirmed_list(const CachedFile& file, uint32_t key) {
   });
 }
 
-// Whether the results under these keys could belong to another file or another request.
-bool is_shared(const ResultCache& cache, std::string_view file_key,
-               std::string_view results_key) {
-  return cache.shared_keys.contains(file_key) || cache.shared_results_keys.contains(results_key);
-}
-
 // Puts every key that occurs more than once in `keys` into `repeated`; sorts `keys`.
-template <typename Key>
-void add_repeated_keys(std::vector<Key>& keys, std::set<std::string, std::less<>>& repeated) {
+void add_repeated_keys(std::vector<std::string>& keys,
+                       std::set<std::string, std::less<>>& repeated) {
   std::sort(keys.begin(), keys.end());
   for (size_t i = 1; i < keys.size(); ++i) {
     if (keys[i] == keys[i - 1]) repeated.emplace(keys[i]);
@@ -71,16 +65,11 @@ void mark_shared_keys(ResultCache& cache, const std::vector<std::string>& files)
   add_repeated_keys(keys, cache.shared_keys);
 }
 
-void mark_shared_results_keys(ResultCache& cache, const std::vector<std::string>& results_keys) {
-  std::vector<std::string_view> keys(results_keys.begin(), results_keys.end());
-  add_repeated_keys(keys, cache.shared_results_keys);
-}
-
 std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view file_key,
                                                    std::string_view hash,
                                                    std::string_view results_key) {
-  if (is_shared(cache, file_key, results_key)) return std::nullopt;
+  if (cache.shared_keys.contains(file_key)) return std::nullopt;
   auto file = cache.data.files.find(file_key);
   if (file == cache.data.files.end() || file->second.hash != hash) return std::nullopt;
   std::optional<uint32_t> key = cache.data.texts.find(results_key);
@@ -92,7 +81,7 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
 
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, const std::vector<Finding>& findings) {
-  if (is_shared(cache, file_key, results_key)) return;
+  if (cache.shared_keys.contains(file_key)) return;
   auto [file, added] = cache.data.files.try_emplace(file_key);
   if (added || file->second.hash != hash) file->second = CachedFile{hash, {}, {}, {}};
   put_findings(cache.data.texts, file->second, results_key, findings);
@@ -100,7 +89,7 @@ void store_results(ResultCache& cache, const std::string& file_key, const std::s
 
 void confirm_results(ResultCache& cache, std::string_view file_key,
                      std::string_view results_key) {
-  if (is_shared(cache, file_key, results_key)) return;
+  if (cache.shared_keys.contains(file_key)) return;
   auto file = cache.data.files.find(file_key);
   std::optional<uint32_t> key = cache.data.texts.find(results_key);
   if (file == cache.data.files.end() || !key) return;

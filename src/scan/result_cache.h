@@ -24,8 +24,6 @@ struct ResultCache {
   CacheData data;
   // Keys that more than one file of this run maps to (mark_shared_keys); never saved.
   std::set<std::string, std::less<>> shared_keys;
-  // Results keys that more than one request of this run has (mark_shared_results_keys).
-  std::set<std::string, std::less<>> shared_results_keys;
 };
 
 // The cache of a run over PATH: in PATH's directory when PATH is an existing file, else in
@@ -44,13 +42,7 @@ std::string cache_file_key(const ResultCache& cache, std::string_view file);
 // findings, not even after one of them is gone. Other requests' results stay as they are.
 void mark_shared_keys(ResultCache& cache, const std::vector<std::string>& files);
 
-// Marks the results keys that two or more of the run's requests share: a check rule's key
-// joins its texts with a bare "|", so different rules can spell one key. Findings under it
-// could be either rule's, so as with a shared file key none are looked up or stored there
-// in this run, and the prune removes what was held there before.
-void mark_shared_results_keys(ResultCache& cache, const std::vector<std::string>& results_keys);
-
-// A copy of the stored findings when neither key is shared, the entry exists, its hash
+// A copy of the stored findings when the file key is not shared, the entry exists, its hash
 // equals `hash` and it holds `results_key`.
 std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view file_key,
@@ -58,14 +50,14 @@ std::optional<std::vector<Finding>> lookup_results(const ResultCache& cache,
                                                    std::string_view results_key);
 
 // Stores a copy of the findings under the results key, confirmed for this run's prune; does
-// nothing under a shared file key or results key. A changed hash first drops every request's
+// nothing under a shared file key. A changed hash first drops every request's
 // results for the file.
 void store_results(ResultCache& cache, const std::string& file_key, const std::string& hash,
                    const std::string& results_key, const std::vector<Finding>& findings);
 
 // Confirms the file's results under the key (a lookup found them still good), so that this
 // run's prune keeps them; the run's merge does it on the main thread. Nothing when the file
-// holds no such results or either key is shared.
+// holds no such results or its key is shared.
 void confirm_results(ResultCache& cache, std::string_view file_key,
                      std::string_view results_key);
 

@@ -13,10 +13,16 @@
 
 namespace vorkel {
 
-// "resolver-v1|{identity}|root={root}|include={}|required={}|exclude={}": the identity
-// unchanged, the root as given (lossy UTF-8, so `src` and `./src` differ), the patterns
-// rendered.
-std::string find_results_key(std::string_view identity, std::string_view root,
+// A key holds some texts bare: a query, a rule's id, message and severity, the root. Where
+// none of them holds a "|", the key is the documented one below. Otherwise the "|" inside
+// them could spell another request's key, so the key takes a form of its own: it begins
+// "resolver-v1|quoted|" (which no documented key does) and every bare text is written in
+// its quoted debug form, so the parts can no longer run into each other.
+
+// "resolver-v1|find|{query}|vars={}|root={root}|include={}|required={}|exclude={}": the
+// query unchanged, the variables rendered, the root as given (lossy UTF-8, so `src` and
+// `./src` differ), the patterns rendered.
+std::string find_results_key(const FindIdentity& identity, std::string_view root,
                              const ScanOptions& options);
 
 // One rule's key in a check run:
@@ -24,8 +30,7 @@ std::string find_results_key(std::string_view identity, std::string_view root,
 // rule_include={}|exclude={}|rule_exclude={}". Everything that can change the rule's findings
 // enters it: the rule's texts unchanged, its merged variables, the root as given (lossy
 // UTF-8), the `--include` patterns, the rule's include, the run's combined excludes
-// (`--exclude`, then the configuration's) and the rule's exclude. The texts are joined bare,
-// so two different rules can meet in one key (mark_shared_results_keys).
+// (`--exclude`, then the configuration's) and the rule's exclude.
 std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
                            const ScanOptions& options,
                            const std::vector<std::string>& combined_excludes);

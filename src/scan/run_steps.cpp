@@ -39,11 +39,13 @@ Result<RunSource> read_run_source(const Result<PythonParser>& parser, const Resu
   return source;
 }
 
-void record_scanned_file(ScannedHashes* scanned, const std::string& path,
-                         std::vector<Finding>& findings, const std::string& hash) {
-  if (!scanned || findings.empty()) return;
+void set_listed_path(std::vector<Finding>& findings, const std::string& path) {
   for (Finding& finding : findings) finding.listed_path = path;
-  scanned->emplace(path, hash);
+}
+
+void record_scanned_file(ScannedHashes* scanned, const std::string& path,
+                         const std::vector<Finding>& findings, const std::string& hash) {
+  if (scanned && !findings.empty()) scanned->emplace(path, hash);
 }
 
 void append_findings(std::vector<Finding>& to, std::vector<Finding>& from) {

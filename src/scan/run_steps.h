@@ -70,11 +70,14 @@ auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& file
       });
 }
 
-// For a rewrite: notes `hash` as the scanned text of the file listed as `path`, and gives its
-// `findings` that path as their `listed_path`. Nothing without a `scanned` map or without
-// findings, since only files with findings can be rewritten.
+// Gives each of a file's findings the path the file was listed under, for a rewrite to open.
+void set_listed_path(std::vector<Finding>& findings, const std::string& path);
+
+// For a rewrite: notes `hash` as the scanned text of the file listed as `path`. Nothing
+// without a `scanned` map or without findings, since only files with findings can be
+// rewritten.
 void record_scanned_file(ScannedHashes* scanned, const std::string& path,
-                         std::vector<Finding>& findings, const std::string& hash);
+                         const std::vector<Finding>& findings, const std::string& hash);
 
 // The merge that both runs end with, on the main thread: takes the per-file outcomes in file
 // order, and the first error ends it with that error. `merge_file(result, total)` moves one

@@ -132,11 +132,13 @@ Result<ChildOutput> run_child_process(const std::string& program,
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  // The tool ignores SIGPIPE for itself; the child gets the default disposition back.
+  // The tool ignores SIGPIPE and SIGXFSZ for itself (a failed write is its own error to
+  // report); the child gets the default dispositions back, as it would from a shell.
   SpawnAttributes attributes;
   sigset_t default_signals;
   sigemptyset(&default_signals);
   sigaddset(&default_signals, SIGPIPE);
+  sigaddset(&default_signals, SIGXFSZ);
   posix_spawnattr_setsigdefault(attributes.get(), &default_signals);
   posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "child_step.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -73,6 +76,25 @@ TEST(ChildProcess, StartFailuresGiveTheSystemError) {
   result = run_child_process("sh", {"-c", "true"}, dir / "missing");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+}
+
+// The tool ignores SIGPIPE and SIGXFSZ; a child it starts must not inherit that, or a git
+// past the file size limit or writing into a closed pipe would go on instead of stopping.
+TEST(ChildProcess, IgnoredSignalsComeBackToTheirDefault) {
+  Status step = testing::in_child_process([]() -> Status {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    // SigIgn is the mask of ignored signals in hexadecimal; bit n-1 stands for signal n.
+    Result<ChildOutput> result = shell("sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status");
+    if (!result.ok()) return fail(result.error());
+    unsigned long long ignored = std::stoull(result->out, nullptr, 16);
+    for (int signal : {SIGPIPE, SIGXFSZ}) {
+      if (ignored & (1ull << (signal - 1)))
+        return fail("signal " + std::to_string(signal) + " is still ignored");
+    }
+    return {};
+  });
+  EXPECT_TRUE(step.ok()) << step.error();
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ constexpr std::string_view kRecheck =
 
 TEST(RegexEngine, IsTheReleaseTheLimitsWereReadFrom) {
   std::string_view built = VORKEL_RE2_VERSION;
+  if (built == "unknown") {
+    GTEST_SKIP() << "The build could not find out which RE2 release it links (neither a "
+                    "Debian package nor a release date from pkg-config). The regex wrapper "
+                    "mirrors limits inside RE2 "
+                 << kMirroredRe2 << ": check by hand that the linked RE2 is that release.";
+  }
   EXPECT_TRUE(built.starts_with(kMirroredRe2))
       << "The regex wrapper mirrors limits inside RE2 " << kMirroredRe2
       << ", but it is built with RE2 " << built

@@ -34,7 +34,7 @@ std::string character_at(std::string_view word, size_t index) {
   return lossy_utf8(word.substr(index, std::min(length, word.size() - index)));
 }
 
-StyledText possible_values_line(const ArgSpec& arg) {
+StyledText possible_values_line(const ArgumentDefinition& arg) {
   StyledText line;
   line.plain("  [possible values: ");
   const auto& names = arg.possible_values;
@@ -46,19 +46,19 @@ StyledText possible_values_line(const ArgSpec& arg) {
   return line;
 }
 
-std::vector<std::string> long_names(const CommandSpec& command) {
+std::vector<std::string> long_names(const CommandDefinition& command) {
   std::vector<std::string> out;
-  for (const ArgSpec* arg : command.options()) out.push_back(arg->long_name);
+  for (const ArgumentDefinition* arg : command.options()) out.push_back(arg->long_name);
   return out;
 }
 
-std::vector<std::string> subcommand_names(const CommandSpec& command) {
+std::vector<std::string> subcommand_names(const CommandDefinition& command) {
   std::vector<std::string> out;
-  for (const CommandSpec& sub : command.subcommands) out.push_back(sub.name);
+  for (const CommandDefinition& sub : command.subcommands) out.push_back(sub.name);
   return out;
 }
 
-ParserExit unrecognized_subcommand(const CommandSpec& command, std::string_view name,
+ParserExit unrecognized_subcommand(const CommandDefinition& command, std::string_view name,
                                    std::string_view word) {
   UsageError error;
   std::string shown = lossy_utf8(word);
@@ -82,7 +82,7 @@ ParserExit unrecognized_subcommand(const CommandSpec& command, std::string_view 
 // first word that is not an option to the subcommand it names.
 class CommandParser {
  public:
-  CommandParser(const CommandSpec& command, std::string name,
+  CommandParser(const CommandDefinition& command, std::string name,
                 const std::vector<std::string>& args, size_t first)
       : command_(command), name_(std::move(name)), args_(args), first_(first),
         positionals_(command.positionals()) {}
@@ -95,38 +95,38 @@ class CommandParser {
   std::optional<ParserExit> print_help_of(size_t index);
   std::optional<ParserExit> take_long(std::string_view word, size_t index);
   std::optional<ParserExit> take_short_group(std::string_view word);
-  std::optional<ParserExit> take_flag(const ArgSpec& arg);
-  std::optional<ParserExit> take_value(const ArgSpec& arg, std::string_view value);
+  std::optional<ParserExit> take_flag(const ArgumentDefinition& arg);
+  std::optional<ParserExit> take_value(const ArgumentDefinition& arg, std::string_view value);
   std::optional<ParserExit> take_positional(std::string_view word);
-  std::optional<ParserExit> read_value(const ArgSpec& arg, std::string_view value);
+  std::optional<ParserExit> read_value(const ArgumentDefinition& arg, std::string_view value);
   std::optional<ParserExit> finish();
   bool names_option(std::string_view word) const;
-  bool given(const ArgSpec& arg) const;
-  void accept(const ArgSpec& arg);
+  bool given(const ArgumentDefinition& arg) const;
+  void accept(const ArgumentDefinition& arg);
 
   StyledText plain_usage() const { return usage_string(command_, name_); }
-  StyledText usage_naming(const std::vector<const ArgSpec*>& options) const;
+  StyledText usage_naming(const std::vector<const ArgumentDefinition*>& options) const;
 
   ParserExit unexpected_long(std::string_view name, size_t index) const;
   ParserExit unexpected_short(std::string_view word, size_t index) const;
   ParserExit unexpected_word(std::string_view word) const;
-  ParserExit missing_value(const ArgSpec& arg) const;
-  ParserExit value_for_flag(const ArgSpec& arg, std::string_view value) const;
-  ParserExit repeated(const ArgSpec& arg) const;
+  ParserExit missing_value(const ArgumentDefinition& arg) const;
+  ParserExit value_for_flag(const ArgumentDefinition& arg, std::string_view value) const;
+  ParserExit repeated(const ArgumentDefinition& arg) const;
   ParserExit invalid_utf8() const;
-  ParserExit invalid_value(const ArgSpec& arg, std::string_view value) const;
-  ParserExit check_failed(const ArgSpec& arg, std::string_view value,
+  ParserExit invalid_value(const ArgumentDefinition& arg, std::string_view value) const;
+  ParserExit check_failed(const ArgumentDefinition& arg, std::string_view value,
                           const std::string& message) const;
-  ParserExit missing_arguments(const std::vector<const ArgSpec*>& missing) const;
+  ParserExit missing_arguments(const std::vector<const ArgumentDefinition*>& missing) const;
 
-  const CommandSpec& command_;
+  const CommandDefinition& command_;
   std::string name_;
   const std::vector<std::string>& args_;
   size_t first_;
-  std::vector<const ArgSpec*> positionals_;
+  std::vector<const ArgumentDefinition*> positionals_;
 
-  std::vector<const ArgSpec*> accepted_;  // options given so far, in first-use order
-  const ArgSpec* pending_ = nullptr;      // an option waiting for its value in the next word
+  std::vector<const ArgumentDefinition*> accepted_;  // options given so far, in first-use order
+  const ArgumentDefinition* pending_ = nullptr;  // an option waiting for its value in the next word
   bool options_ended_ = false;            // after "--"
   size_t next_positional_ = 0;
 };
@@ -137,7 +137,7 @@ std::optional<ParserExit> CommandParser::parse() {
     bool option_word = !options_ended_ && looks_like_option(word);
     if (pending_ != nullptr) {
       if (!option_word) {
-        const ArgSpec* arg = std::exchange(pending_, nullptr);
+        const ArgumentDefinition* arg = std::exchange(pending_, nullptr);
         if (auto exit = take_value(*arg, word)) return exit;
         continue;
       }
@@ -164,7 +164,7 @@ std::optional<ParserExit> CommandParser::parse() {
 }
 
 std::optional<ParserExit> CommandParser::dispatch(size_t index) {
-  const CommandSpec* sub = command_.find_subcommand(args_[index]);
+  const CommandDefinition* sub = command_.find_subcommand(args_[index]);
   if (sub == nullptr) return unrecognized_subcommand(command_, name_, args_[index]);
   if (sub->prints_help) return print_help_of(index + 1);
   if (sub->entered) sub->entered();
@@ -173,10 +173,10 @@ std::optional<ParserExit> CommandParser::dispatch(size_t index) {
 
 // `help` takes every later word as the name of a subcommand, one level deeper each.
 std::optional<ParserExit> CommandParser::print_help_of(size_t index) {
-  const CommandSpec* current = &command_;
+  const CommandDefinition* current = &command_;
   std::string name = name_;
   for (size_t i = index; i < args_.size(); ++i) {
-    const CommandSpec* sub = current->find_subcommand(args_[i]);
+    const CommandDefinition* sub = current->find_subcommand(args_[i]);
     if (sub == nullptr) return unrecognized_subcommand(*current, name, args_[i]);
     current = sub;
     name += " " + sub->name;
@@ -190,12 +190,12 @@ std::optional<ParserExit> CommandParser::finish() {
   if (!command_.subcommands.empty())
     return ParserExit{StreamId::Err, render_help(command_, name_), 2};
 
-  std::vector<const ArgSpec*> missing;
+  std::vector<const ArgumentDefinition*> missing;
   for (size_t i = next_positional_; i < positionals_.size(); ++i)
     if (positionals_[i]->kind == ArgKind::Positional) missing.push_back(positionals_[i]);
   if (!missing.empty()) return missing_arguments(missing);
 
-  for (const ArgSpec* arg : command_.options()) {
+  for (const ArgumentDefinition* arg : command_.options()) {
     if (!arg->default_value || given(*arg)) continue;
     // A default goes through the same check and reader as a typed value.
     if (auto exit = read_value(*arg, *arg->default_value)) return exit;
@@ -211,11 +211,11 @@ bool CommandParser::names_option(std::string_view word) const {
   return command_.find_short(word[1]) != nullptr;
 }
 
-bool CommandParser::given(const ArgSpec& arg) const {
+bool CommandParser::given(const ArgumentDefinition& arg) const {
   return std::find(accepted_.begin(), accepted_.end(), &arg) != accepted_.end();
 }
 
-void CommandParser::accept(const ArgSpec& arg) {
+void CommandParser::accept(const ArgumentDefinition& arg) {
   if (!given(arg)) accepted_.push_back(&arg);
 }
 
@@ -223,7 +223,7 @@ std::optional<ParserExit> CommandParser::take_long(std::string_view word, size_t
   std::string_view body = word.substr(2);
   size_t equals = body.find('=');
   std::string_view name = body.substr(0, equals);
-  const ArgSpec* arg = command_.find_long(name);
+  const ArgumentDefinition* arg = command_.find_long(name);
   if (arg == nullptr) return unexpected_long(name, index);
   if (arg->kind == ArgKind::Flag) {
     if (equals != std::string_view::npos) return value_for_flag(*arg, body.substr(equals + 1));
@@ -238,7 +238,7 @@ std::optional<ParserExit> CommandParser::take_long(std::string_view word, size_t
 std::optional<ParserExit> CommandParser::take_short_group(std::string_view word) {
   size_t k = 1;
   while (k < word.size()) {
-    const ArgSpec* arg = static_cast<unsigned char>(word[k]) < 0x80
+    const ArgumentDefinition* arg = static_cast<unsigned char>(word[k]) < 0x80
                              ? command_.find_short(word[k])
                              : nullptr;
     if (arg == nullptr) return unexpected_short(word, k);
@@ -260,7 +260,7 @@ std::optional<ParserExit> CommandParser::take_short_group(std::string_view word)
   return std::nullopt;
 }
 
-std::optional<ParserExit> CommandParser::take_flag(const ArgSpec& arg) {
+std::optional<ParserExit> CommandParser::take_flag(const ArgumentDefinition& arg) {
   switch (arg.action) {
     case FlagAction::Help:
       return ParserExit{StreamId::Out, render_help(command_, name_), 0};
@@ -275,7 +275,8 @@ std::optional<ParserExit> CommandParser::take_flag(const ArgSpec& arg) {
   return std::nullopt;
 }
 
-std::optional<ParserExit> CommandParser::take_value(const ArgSpec& arg, std::string_view value) {
+std::optional<ParserExit> CommandParser::take_value(const ArgumentDefinition& arg,
+                                                    std::string_view value) {
   if (arg.kind == ArgKind::Value && given(arg)) return repeated(arg);
   if (auto exit = read_value(arg, value)) return exit;
   accept(arg);
@@ -284,14 +285,15 @@ std::optional<ParserExit> CommandParser::take_value(const ArgSpec& arg, std::str
 
 std::optional<ParserExit> CommandParser::take_positional(std::string_view word) {
   if (next_positional_ >= positionals_.size()) return unexpected_word(word);
-  const ArgSpec& arg = *positionals_[next_positional_];
+  const ArgumentDefinition& arg = *positionals_[next_positional_];
   if (auto exit = read_value(arg, word)) return exit;
   if (arg.kind == ArgKind::Positional) ++next_positional_;
   return std::nullopt;
 }
 
 // The one place where a value becomes typed: the parser's own check, then the reader.
-std::optional<ParserExit> CommandParser::read_value(const ArgSpec& arg, std::string_view value) {
+std::optional<ParserExit> CommandParser::read_value(const ArgumentDefinition& arg,
+                                                    std::string_view value) {
   switch (arg.check) {
     case ValueCheck::None:
       break;
@@ -317,12 +319,13 @@ std::optional<ParserExit> CommandParser::read_value(const ArgSpec& arg, std::str
 }
 
 // The usage line after arguments were accepted: the options given, then the positionals.
-StyledText CommandParser::usage_naming(const std::vector<const ArgSpec*>& options) const {
+StyledText CommandParser::usage_naming(
+    const std::vector<const ArgumentDefinition*>& options) const {
   if (!command_.subcommands.empty()) return plain_usage();
   StyledText out;
   out.styled(Style::Literal, name_);
-  for (const ArgSpec* arg : options) out.plain(" " + display_form(*arg));
-  for (const ArgSpec* arg : positionals_) out.plain(" " + display_form(*arg));
+  for (const ArgumentDefinition* arg : options) out.plain(" " + display_form(*arg));
+  for (const ArgumentDefinition* arg : positionals_) out.plain(" " + display_form(*arg));
   return out;
 }
 
@@ -334,14 +337,14 @@ ParserExit CommandParser::unexpected_long(std::string_view name, size_t index) c
 
   std::vector<std::string> similar = similar_candidates(typed, long_names(command_));
   if (!similar.empty()) {
-    error.hints.push_back(
-        StyledText("a similar argument exists: ").append(quoted(Style::Valid, "--" + similar.back())));
+    error.hints.push_back(StyledText("a similar argument exists: ")
+                              .append(quoted(Style::Valid, "--" + similar.back())));
   } else {
     // At the top level, an option of a subcommand named later on the line may be meant;
     // the subcommand named first wins.
     std::optional<std::string> elsewhere;
     size_t best_position = args_.size();
-    for (const CommandSpec& sub : command_.subcommands) {
+    for (const CommandDefinition& sub : command_.subcommands) {
       std::vector<std::string> sub_similar = similar_candidates(typed, long_names(sub));
       if (sub_similar.empty()) continue;
       auto later = std::find(args_.begin() + static_cast<std::ptrdiff_t>(index) + 1, args_.end(),
@@ -387,7 +390,7 @@ ParserExit CommandParser::unexpected_word(std::string_view word) const {
   return usage_failure(error);
 }
 
-ParserExit CommandParser::missing_value(const ArgSpec& arg) const {
+ParserExit CommandParser::missing_value(const ArgumentDefinition& arg) const {
   UsageError error;
   error.message.plain("a value is required for ")
       .append(quoted(Style::Literal, display_form(arg)))
@@ -396,20 +399,21 @@ ParserExit CommandParser::missing_value(const ArgSpec& arg) const {
   return usage_failure(error);
 }
 
-ParserExit CommandParser::value_for_flag(const ArgSpec& arg, std::string_view value) const {
+ParserExit CommandParser::value_for_flag(const ArgumentDefinition& arg,
+                                         std::string_view value) const {
   UsageError error;
   error.message.plain("unexpected value ")
       .append(quoted(Style::Invalid, lossy_utf8(value)))
       .plain(" for ")
       .append(quoted(Style::Literal, display_form(arg)))
       .plain(" found; no more were expected");
-  std::vector<const ArgSpec*> named = accepted_;
+  std::vector<const ArgumentDefinition*> named = accepted_;
   if (!given(arg)) named.push_back(&arg);
   error.usage = usage_naming(named);
   return usage_failure(error);
 }
 
-ParserExit CommandParser::repeated(const ArgSpec& arg) const {
+ParserExit CommandParser::repeated(const ArgumentDefinition& arg) const {
   UsageError error;
   error.message.plain("the argument ")
       .append(quoted(Style::Literal, display_form(arg)))
@@ -425,7 +429,8 @@ ParserExit CommandParser::invalid_utf8() const {
   return usage_failure(error);
 }
 
-ParserExit CommandParser::invalid_value(const ArgSpec& arg, std::string_view value) const {
+ParserExit CommandParser::invalid_value(const ArgumentDefinition& arg,
+                                        std::string_view value) const {
   std::string shown = lossy_utf8(value);
   UsageError error;
   error.message.plain("invalid value ")
@@ -440,7 +445,7 @@ ParserExit CommandParser::invalid_value(const ArgSpec& arg, std::string_view val
   return usage_failure(error);
 }
 
-ParserExit CommandParser::check_failed(const ArgSpec& arg, std::string_view value,
+ParserExit CommandParser::check_failed(const ArgumentDefinition& arg, std::string_view value,
                                        const std::string& message) const {
   UsageError error;
   error.message.plain("invalid value ")
@@ -451,10 +456,11 @@ ParserExit CommandParser::check_failed(const ArgSpec& arg, std::string_view valu
   return usage_failure(error);
 }
 
-ParserExit CommandParser::missing_arguments(const std::vector<const ArgSpec*>& missing) const {
+ParserExit CommandParser::missing_arguments(
+    const std::vector<const ArgumentDefinition*>& missing) const {
   UsageError error;
   error.message.plain("the following required arguments were not provided:");
-  for (const ArgSpec* arg : missing)
+  for (const ArgumentDefinition* arg : missing)
     error.lines.push_back(StyledText("  ").styled(Style::Valid, display_form(*arg)));
   error.usage = usage_naming(accepted_);
   return usage_failure(error);
@@ -470,7 +476,7 @@ std::string program_name(std::string_view first_argument) {
 
 }  // namespace
 
-std::optional<ParserExit> parse_arguments(const CommandSpec& command,
+std::optional<ParserExit> parse_arguments(const CommandDefinition& command,
                                           const std::vector<std::string>& args) {
   std::string name = program_name(args.empty() ? std::string_view() : std::string_view(args[0]));
   // Called with nothing at all: the help, but as an error.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/args/command_spec.h"
+#include "cli/args/definitions.h"
 #include "cli/args/styled_text.h"
 
 namespace vorkel {
@@ -26,7 +26,7 @@ struct ParserExit {
 // arguments, the program's own path first. Each value is checked and handed to its
 // argument's reader once, as it is met; a default is read when its option was not given.
 // Nothing is returned when the whole line was read.
-std::optional<ParserExit> parse_arguments(const CommandSpec& command,
+std::optional<ParserExit> parse_arguments(const CommandDefinition& command,
                                           const std::vector<std::string>& args);
 
 }  // namespace vorkel

@@ -11,7 +11,7 @@ namespace {
 
 // The name that the usage line of a call without arguments shows.
 std::string usage_name(const std::string& first_argument) {
-  CommandSpec tool;
+  CommandDefinition tool;
   tool.name = "tool";
   tool = with_parser_arguments(std::move(tool));
   std::optional<ParserExit> exit = parse_arguments(tool, {first_argument});
@@ -45,7 +45,7 @@ TEST(CommandLineParser, ProgramNameIsTheLastPathComponent) {
 class ReaderTable : public testing::Test {
  protected:
   ReaderTable() {
-    CommandSpec run;
+    CommandDefinition run;
     run.name = "run";
     run.entered = [this] { log.push_back("entered"); };
     run.args = {
@@ -77,7 +77,7 @@ class ReaderTable : public testing::Test {
     return parse_arguments(tool, words);
   }
 
-  CommandSpec tool;
+  CommandDefinition tool;
   std::vector<std::string> log;
 };
 

@@ -17,7 +17,7 @@ struct Entry {
   std::string help;
 };
 
-std::string help_with_notes(const ArgSpec& arg) {
+std::string help_with_notes(const ArgumentDefinition& arg) {
   std::string text = arg.help;
   auto note = [&text](const std::string& n) {
     if (!text.empty()) text += ' ';
@@ -76,7 +76,7 @@ void write_section(StyledText& out, std::string_view heading, const std::vector<
   }
 }
 
-Entry option_entry(const ArgSpec& arg) {
+Entry option_entry(const ArgumentDefinition& arg) {
   Entry entry;
   if (arg.short_name != 0)
     entry.left.styled(Style::Literal, std::string("-") + arg.short_name).plain(", ");
@@ -91,16 +91,16 @@ Entry option_entry(const ArgSpec& arg) {
 
 }  // namespace
 
-StyledText usage_string(const CommandSpec& command, std::string_view name) {
+StyledText usage_string(const CommandDefinition& command, std::string_view name) {
   StyledText out;
   out.styled(Style::Literal, name);
   if (command.has_own_options()) out.plain(" [OPTIONS]");
-  for (const ArgSpec* arg : command.positionals()) out.plain(" " + display_form(*arg));
+  for (const ArgumentDefinition* arg : command.positionals()) out.plain(" " + display_form(*arg));
   if (!command.subcommands.empty()) out.plain(" <COMMAND>");
   return out;
 }
 
-StyledText render_help(const CommandSpec& command, std::string_view name) {
+StyledText render_help(const CommandDefinition& command, std::string_view name) {
   StyledText out;
   out.plain(command.about).plain("\n\n");
   out.styled(Style::Header, "Usage:").plain(" ").append(usage_string(command, name));
@@ -108,7 +108,7 @@ StyledText render_help(const CommandSpec& command, std::string_view name) {
 
   if (!command.subcommands.empty()) {
     std::vector<Entry> entries;
-    for (const CommandSpec& sub : command.subcommands) {
+    for (const CommandDefinition& sub : command.subcommands) {
       Entry entry;
       entry.left.styled(Style::Literal, sub.name);
       entry.width = sub.name.size();
@@ -120,7 +120,7 @@ StyledText render_help(const CommandSpec& command, std::string_view name) {
   }
   if (auto positionals = command.positionals(); !positionals.empty()) {
     std::vector<Entry> entries;
-    for (const ArgSpec* arg : positionals) {
+    for (const ArgumentDefinition* arg : positionals) {
       Entry entry;
       entry.left.plain(display_form(*arg));
       entry.width = display_form(*arg).size();
@@ -132,14 +132,14 @@ StyledText render_help(const CommandSpec& command, std::string_view name) {
   }
   if (auto options = command.options(); !options.empty()) {
     std::vector<Entry> entries;
-    for (const ArgSpec* arg : options) entries.push_back(option_entry(*arg));
+    for (const ArgumentDefinition* arg : options) entries.push_back(option_entry(*arg));
     out.plain("\n");
     write_section(out, "Options:", entries);
   }
   return out;
 }
 
-StyledText version_line(const CommandSpec& command) {
+StyledText version_line(const CommandDefinition& command) {
   return StyledText(command.name + " " + command.version + "\n");
 }
 

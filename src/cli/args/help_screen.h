@@ -4,16 +4,16 @@
 
 #include <string_view>
 
-#include "cli/args/command_spec.h"
+#include "cli/args/definitions.h"
 #include "cli/args/styled_text.h"
 
 namespace vorkel {
 
 // `name` is how the command is called: the program's file name, followed for a subcommand
 // by a blank and the subcommand's name.
-StyledText usage_string(const CommandSpec& command, std::string_view name);
-StyledText render_help(const CommandSpec& command, std::string_view name);
+StyledText usage_string(const CommandDefinition& command, std::string_view name);
+StyledText render_help(const CommandDefinition& command, std::string_view name);
 // "vorkel 0.3.0\n": the command's own name, whatever the program file is called.
-StyledText version_line(const CommandSpec& command);
+StyledText version_line(const CommandDefinition& command);
 
 }  // namespace vorkel

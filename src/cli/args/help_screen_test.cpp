@@ -5,8 +5,8 @@
 namespace vorkel {
 namespace {
 
-ArgSpec flag_with_help(std::string name, std::string help) {
-  ArgSpec arg;
+ArgumentDefinition flag_with_help(std::string name, std::string help) {
+  ArgumentDefinition arg;
   arg.long_name = std::move(name);
   arg.help = std::move(help);
   return arg;
@@ -19,7 +19,7 @@ TEST(HelpScreen, WrapsHelpTextAtOneHundredColumns) {
   std::string fits = std::string(80, 'x') + " " + "abcdefg";           // 88
   std::string too_long = std::string(80, 'x') + " " + "abcdefgh";      // 89
   std::string many = std::string(50, 'y') + " " + std::string(37, 'z') + " a b";
-  CommandSpec command;
+  CommandDefinition command;
   command.name = "tool";
   command.about = "About";
   command.args = {flag_with_help("ab", fits), flag_with_help("cd", too_long),

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/args/command_spec.h"
+#include "cli/args/definitions.h"
 
 namespace vorkel {
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// A command line as data: one table of arguments per command feeds the parser, the help
-// screens and the usage errors alike. Each argument carries the reader that stores its
-// value in the caller's typed result, so a value is read once, where it is checked.
+// The definitions of commands and their arguments (options and positionals): a command line
+// as data. One table of arguments per command feeds the parser, the help screens and the
+// usage errors alike. Each argument carries the reader that stores its value in the caller's
+// typed result, so a value is read once, where it is checked.
 
 #include <functional>
 #include <optional>
@@ -37,7 +38,7 @@ enum class FlagAction { Record, Help, Version };
 // or refuses it with the message of a value-check usage error.
 using ValueReader = std::function<Status(std::string_view value)>;
 
-struct ArgSpec {
+struct ArgumentDefinition {
   ArgKind kind = ArgKind::Flag;
   std::string long_name;  // without "--"; empty for positionals
   char short_name = 0;    // 0 when the option has no short form
@@ -55,40 +56,40 @@ struct ArgSpec {
   bool takes_value() const { return kind == ArgKind::Value || kind == ArgKind::List; }
 };
 
-struct CommandSpec {
+struct CommandDefinition {
   std::string name;
   std::string about;
   std::string version;  // top level only
-  std::vector<ArgSpec> args;
-  std::vector<CommandSpec> subcommands;
+  std::vector<ArgumentDefinition> args;
+  std::vector<CommandDefinition> subcommands;
   bool prints_help = false;  // the parser's `help` subcommand
   // Run when the parser enters this subcommand, before it reads any of its arguments.
   std::function<void()> entered;
 
-  const CommandSpec* find_subcommand(std::string_view word) const;
-  const ArgSpec* find_long(std::string_view name) const;
-  const ArgSpec* find_short(char name) const;
-  std::vector<const ArgSpec*> positionals() const;
-  std::vector<const ArgSpec*> options() const;
+  const CommandDefinition* find_subcommand(std::string_view word) const;
+  const ArgumentDefinition* find_long(std::string_view name) const;
+  const ArgumentDefinition* find_short(char name) const;
+  std::vector<const ArgumentDefinition*> positionals() const;
+  std::vector<const ArgumentDefinition*> options() const;
   // Options other than the parser's own help and version flags.
   bool has_own_options() const;
 };
 
 // The pieces of an argument table.
-ArgSpec positional(std::string value_name, ValueCheck check, ValueReader read);
-ArgSpec option(ArgKind kind, std::string long_name, std::string value_name, ValueCheck check,
-               std::string help, ValueReader read);
-ArgSpec flag(std::string long_name, std::string help, ValueReader read);
-ArgSpec with_short(ArgSpec arg, char short_name);
-ArgSpec with_default(ArgSpec arg, std::string value);
-ArgSpec with_possible_values(ArgSpec arg, std::vector<std::string> values);
+ArgumentDefinition positional(std::string value_name, ValueCheck check, ValueReader read);
+ArgumentDefinition option(ArgKind kind, std::string long_name, std::string value_name,
+                          ValueCheck check, std::string help, ValueReader read);
+ArgumentDefinition flag(std::string long_name, std::string help, ValueReader read);
+ArgumentDefinition with_short(ArgumentDefinition arg, char short_name);
+ArgumentDefinition with_default(ArgumentDefinition arg, std::string value);
+ArgumentDefinition with_possible_values(ArgumentDefinition arg, std::vector<std::string> values);
 
 // What the parser adds of its own: `-h`/`--help` everywhere, `-V`/`--version` at the top
 // level and the `help` subcommand after the others.
-CommandSpec with_parser_arguments(CommandSpec command);
+CommandDefinition with_parser_arguments(CommandDefinition command);
 
 // "<PATH>", "[COMMAND]...", "--num-workers <NUM_WORKERS>" or "--quiet": how an argument
 // is shown in usage lines, help entries and messages.
-std::string display_form(const ArgSpec& arg);
+std::string display_form(const ArgumentDefinition& arg);
 
 }  // namespace vorkel
