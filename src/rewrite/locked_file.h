@@ -2,12 +2,14 @@
 
 // A file about to be rewritten, held under a lock from its re-read to its write.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/os/file_descriptor.h"
+#include "base/os/file_lock.h"
 #include "base/os/file_replace.h"
 #include "base/result.h"
 
@@ -21,16 +23,17 @@ class LockedFile {
  public:
   // Opens what `path` names (links followed) for reading and writing, without waiting, so
   // that a FIFO is never waited on; a path that names anything but a regular file gives no
-  // text, and nothing is read or locked. Otherwise locks the file, waiting 10 seconds at most,
-  // and reads it once the path still names the locked file (open_locked): a file that
+  // text, and nothing is read or locked. Otherwise locks the file, waiting `patience` at most,
+  // and reads it once the path still names the locked file (open_to_replace): a file that
   // another run replaced by a rename in the meantime is let go and the path opened again. A
   // file the user may not write is read all the same, unlocked, and refused when it is to be
   // written; where the file system offers no lock (NFS without its lock service) it is read
   // and written without one. `shown` is the path as messages show it. Failures:
-  //   "could not lock {}: another process holds it" (after 10 seconds)
+  //   "could not lock {}: another process holds it" (once the patience is spent)
   //   "could not read {}: {}": the OS error text, "stream did not contain valid UTF-8", or
   //   "it was replaced each time it was locked"
-  static Result<LockedFile> open_and_read(const std::string& path, const std::string& shown);
+  static Result<LockedFile> open_and_read(const std::string& path, const std::string& shown,
+                                          std::chrono::milliseconds patience = kLockPatience);
 
   LockedFile(LockedFile&& other) noexcept = default;
   LockedFile& operator=(LockedFile&&) = delete;

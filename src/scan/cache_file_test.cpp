@@ -11,12 +11,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "loop_mount.h"
 #include "open_files.h"
-#include "signal_mid_write.h"
+#include "signal_in_step.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -184,19 +185,28 @@ TEST(WriteCacheFile, FailedSaveRemovesItsTemporaryFile) {
   EXPECT_FALSE(std::filesystem::exists(cache_file + ".tmp"));
 }
 
-// Ctrl-C (or SIGTERM, SIGHUP) while the temporary file is written ends the process once the
-// new cache file is in place, with no temporary file left.
+// Ctrl-C (or SIGTERM, SIGHUP) once the temporary file holds part of the text ends the process
+// when the new cache file is in place, with no temporary file left.
 TEST(WriteCacheFile, EndingSignalWaitsUntilTheCacheFileIsWhole) {
+  const std::string piece(1 << 20, 'x');
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     test_files::TempDir temp;
     const std::string cache_file = temp / ".vorkel-cache.json";
     temp.write(".vorkel-cache.json", "old");
-    const std::string text(1 << 20, 'x');
-    int status = testing::run_with_signal_mid_write(
-        signal, [&] { (void)write_cache_file(cache_file, text); });
+    int status = testing::run_with_signal_during(
+        signal, [&](const std::function<void()>& send_now) {
+          (void)write_cache_file(cache_file, [&](CacheTextOutput& output) -> Status {
+            output.text += piece;
+            if (!output.flush()) return fail("the piece was not written");
+            send_now();
+            output.text += "end";
+            return Status();
+          });
+        });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_TRUE(test_files::contents(cache_file) == text) << "the new cache file is not whole";
+    EXPECT_TRUE(test_files::contents(cache_file) == piece + "end")
+        << "the new cache file is not whole";
     EXPECT_EQ(temp.entries(), std::vector<std::string>{".vorkel-cache.json"});
   }
 }

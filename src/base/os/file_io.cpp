@@ -81,7 +81,7 @@ Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size)
 Result<int> open_locked_for_writing(const std::string& path) {
   LockedOpen file;
   int error = open_locked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666,
-                          ForeignFile::Replace, file);
+                          ForeignFile::Replace, kLockPatience, file);
   if (error != 0) return fail(open_locked_error_text(error));
   if (!S_ISREG(file.info.st_mode)) return fail("not a regular file");
   if (::ftruncate(file.fd.get(), 0) != 0) return fail(os_error_text(errno));

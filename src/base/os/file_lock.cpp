@@ -57,8 +57,8 @@ bool same_file(const struct stat& named, const struct stat& opened) {
 }
 
 int open_locked(const std::string& path, int flags, mode_t mode, ForeignFile foreign,
-                LockedOpen& file) {
-  const auto deadline = steady_clock::now() + os_calls().lock_patience;
+                milliseconds patience, LockedOpen& file) {
+  const auto deadline = steady_clock::now() + patience;
   const bool through_links = (flags & O_NOFOLLOW) == 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // Closed on every way out but success, the error number read first.

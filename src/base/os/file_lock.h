@@ -13,6 +13,11 @@
 
 namespace vorkel {
 
+// How long a lock is waited for. Another run of the tool holds a file's lock only while it
+// writes the file out; a holder that never lets go (anyone who can read a file can lock it,
+// and a stopped run keeps its locks) costs one failed write, not a run that never ends.
+inline constexpr std::chrono::milliseconds kLockPatience = std::chrono::seconds(10);
+
 // Takes an exclusive lock on `fd`, waiting at most `patience`. Returns 0, EWOULDBLOCK once
 // the patience is spent, EINTR when a signal held back by SignalsHeldBack waits meanwhile,
 // or the error number.
@@ -49,14 +54,14 @@ struct LockedOpen {
 // that the path still names the file it locked: through symbolic links (stat), or the name
 // itself with O_NOFOLLOW (lstat). When the path names another file, or none, the process
 // that held the lock renamed or removed it meanwhile: the file is let go and the path opened
-// again. The lock is waited for 10 seconds in all. Where the file system offers no lock
+// again. The lock is waited for `patience` in all. Where the file system offers no lock
 // (lock_not_offered) the file is opened without one, as it would be with no other run about.
 // Anything but a regular file is opened only, neither locked nor checked, for the caller to
 // refuse. Returns 0, EWOULDBLOCK when another process held the lock all that time,
 // kReplacedEachTime, or the error number of the first call that failed (opening, locking,
 // looking at the path, removing a foreign name), which the caller reports as what it is.
 int open_locked(const std::string& path, int flags, mode_t mode, ForeignFile foreign,
-                LockedOpen& file);
+                std::chrono::milliseconds patience, LockedOpen& file);
 
 // The bare reason for an error of open_locked, for the caller to wrap: the OS error text, or
 // "it was replaced each time it was locked".

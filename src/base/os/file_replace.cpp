@@ -227,7 +227,26 @@ int replace_in_place(int fd, const struct stat& old, std::string_view data) {
   return error;
 }
 
+// What opening a file for writing refuses where opening it for reading may not.
+bool refused_for_writing(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ||
+         error == EISDIR;
+}
+
 }  // namespace
+
+int open_to_replace(const std::string& path, std::chrono::milliseconds patience,
+                    FileToReplace& file) {
+  file.write_error = open_locked(path, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0, ForeignFile::Take,
+                                 patience, file.opened);
+  if (file.write_error == 0 || !refused_for_writing(file.write_error)) {
+    return std::exchange(file.write_error, 0);
+  }
+  LockedOpen& opened = file.opened;
+  opened.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!opened.fd.valid() || ::fstat(opened.fd.get(), &opened.info) != 0) return errno;
+  return 0;
+}
 
 Result<Replacement> replace_file_contents(const std::string& path, int fd,
                                           std::string_view data) {

@@ -1,11 +1,31 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
+#include "base/os/file_lock.h"
 #include "base/result.h"
 
 namespace vorkel {
+
+// A file opened by open_to_replace.
+struct FileToReplace {
+  LockedOpen opened;
+  int write_error = 0;  // why it could not be opened for writing; 0 when it was
+};
+
+// Opens what `path` names (links followed) to replace its content: for reading and writing,
+// then locked as open_locked does, waiting at most `patience` (NFS takes an exclusive lock
+// only on a descriptor open for writing). A file that opening for writing refuses (one the
+// user may not write, EACCES; an immutable one, EPERM; a read-only mount, EROFS; a program
+// that runs, ETXTBSY; a directory, EISDIR) is opened for reading alone, unlocked, and keeps
+// that error as `write_error`: the caller may read it and refuse it for what it holds, as for
+// any other file, before it refuses to write it. Nothing will be written to it, so it needs no
+// lock (one on a descriptor open for reading alone fails on NFS). Returns 0 or an error of
+// open_locked (EWOULDBLOCK: another process held the lock all that time).
+int open_to_replace(const std::string& path, std::chrono::milliseconds patience,
+                    FileToReplace& file);
 
 // What became of a replacement that did not fail.
 enum class Replacement {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -27,7 +29,7 @@
 #include "extended_attributes.h"
 #include "loop_mount.h"
 #include "ordinary_user.h"
-#include "signal_mid_write.h"
+#include "signal_in_step.h"
 #include "temp_dir.h"
 
 namespace vorkel {
@@ -544,9 +546,7 @@ TEST(ReplaceFileContents, OutOfMemoryLeavesNoTemporaryFileNorDescriptor) {
     GTEST_SKIP() << "no user attributes here";
 
   Status status = in_child_process([&]() -> Status {
-    OsCalls calls = default_os_calls();
-    calls.write = &counted_write;
-    set_os_calls(calls);
+    set_os_calls({&::flock, &counted_write});
     const size_t open_before = open_descriptors();
     constexpr size_t kPiece = 256;
     std::vector<void*> pieces;
@@ -581,6 +581,17 @@ TEST(ReplaceFileContents, OutOfMemoryLeavesNoTemporaryFileNorDescriptor) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.py"});
 }
 
+// Set in a child process by the test below: the first write through write_all writes half
+// its bytes, then has the signal sent, then reports that half.
+const std::function<void()>* send_signal_now = nullptr;
+
+ssize_t write_half_then_signal(int fd, const void* data, size_t size) {
+  if (!send_signal_now || size < 2) return ::write(fd, data, size);
+  ssize_t written = ::write(fd, data, size / 2);
+  (*std::exchange(send_signal_now, nullptr))();
+  return written;
+}
+
 // A signal that ends a run (Ctrl-C, kill, a closed terminal), sent in the middle of the
 // write, waits until the file is whole, then ends the process as it would have at once; one
 // that the process ignores stays ignored. Either way the file holds its new text, whole, and
@@ -612,8 +623,14 @@ TEST(ReplaceFileContents, EndingSignalWaitsUntilTheFileIsWhole) {
       ASSERT_EQ(::link(path.c_str(), (dir / "b.py").c_str()), 0);
       names.push_back("b.py");
     }
-    int status = testing::run_with_signal_mid_write(
-        c.signal, [&] { (void)replace(path, new_text); }, c.ignored);
+    int status = testing::run_with_signal_during(
+        c.signal,
+        [&](const std::function<void()>& send_now) {
+          send_signal_now = &send_now;
+          set_os_calls({&::flock, &write_half_then_signal});
+          (void)replace(path, new_text);
+        },
+        c.ignored);
     if (c.ignored) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     } else {
@@ -621,6 +638,143 @@ TEST(ReplaceFileContents, EndingSignalWaitsUntilTheFileIsWhole) {
     }
     EXPECT_TRUE(contents(path) == new_text) << "the file does not hold its new text, whole";
     EXPECT_EQ(dir.entries(), names);
+  }
+}
+
+// NFS takes an exclusive flock only on a descriptor open for writing (EBADF otherwise), and
+// gives none without its lock service (ENOLCK); some file systems have no locks at all
+// (EOPNOTSUPP). A file to replace is opened, and replaced, all the same: locked where a lock is
+// to be had. Any other failure of the lock is returned as what it is.
+int nfs_flock(int fd, int operation) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if ((operation & LOCK_EX) != 0 && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::flock(fd, operation);
+}
+
+template <int kError>
+int failing_flock(int, int) {
+  errno = kError;
+  return -1;
+}
+
+TEST(OpenToReplace, LockAsFileSystemsWithoutLocalLocksGiveIt) {
+  struct Case {
+    const char* what;
+    int (*flock)(int fd, int operation);
+    int error;
+    bool locked;
+  };
+  const Case cases[] = {
+      {"NFS", &nfs_flock, 0, true},
+      {"NFS without its lock service", &failing_flock<ENOLCK>, 0, false},
+      {"no locks at all", &failing_flock<EOPNOTSUPP>, 0, false},
+      {"an I/O error", &failing_flock<EIO>, EIO, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("a.py", "old\n");
+    std::string path = dir / "a.py";
+    ScopedOsCalls calls({c.flock, &::write});
+    FileToReplace file;
+    ASSERT_EQ(open_to_replace(path, kLockPatience, file), c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(file.opened.locked, c.locked);
+    EXPECT_EQ(file.write_error, 0);
+    Result<Replacement> replaced = replace_file_contents(path, file.opened.fd.get(), "new\n");
+    ASSERT_TRUE(replaced.ok()) << replaced.error();
+    EXPECT_EQ(*replaced, Replacement::Done);
+    EXPECT_EQ(contents(path), "new\n");
+  }
+}
+
+// A file the user may not write is opened for reading alone, unlocked, with the error that
+// opening it for writing gave; the superuser may write it.
+TEST(OpenToReplace, FileTheUserMayNotWriteIsOpenedForReading) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("a.py", "old\n");
+  std::string path = dir / "a.py";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Status status = as_ordinary_user([&]() -> Status {
+    FileToReplace file;
+    if (int error = open_to_replace(path, kLockPatience, file); error != 0)
+      return fail(os_error_text(error));
+    if (file.write_error != EACCES || file.opened.locked) return fail("opened for writing");
+    if (!file.opened.fd.valid() || ::fcntl(file.opened.fd.get(), F_GETFL) & O_ACCMODE)
+      return fail("not opened for reading alone");
+    return {};
+  });
+  EXPECT_TRUE(status.ok()) << status.error();
+
+  if (!is_superuser()) return;
+  ASSERT_TRUE(replace(path, "new\n").ok());
+  EXPECT_EQ(contents(path), "new\n");
+  EXPECT_EQ(mode_of(path), 0444u);
+}
+
+// Set by the test below for the write that puts it in the file's place.
+const std::string* taken_path = nullptr;
+int (*take_path)(const char* path) = nullptr;
+
+ssize_t write_after_taking_the_path(int fd, const void* data, size_t size) {
+  if (int (*take)(const char*) = std::exchange(take_path, nullptr)) {
+    if (take(taken_path->c_str()) != 0) return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+// Something takes the file's name while the new text is being written to the temporary file
+// (another file or a FIFO renamed over it, or nothing when it was removed): the new text is
+// not renamed over what was never read, and nothing waits on the FIFO.
+TEST(ReplaceFileContents, PathTakenDuringTheWriteIsNotReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    int (*take)(const char* path);
+    bool (*still_there)(const fs::path& path);
+  };
+  const Case cases[] = {
+      {"another file",
+       [](const char* path) {
+         std::string other = std::string(path) + ".other";
+         if (!test_files::write_whole_file(other, "other\n").ok()) return -1;
+         return ::rename(other.c_str(), path);
+       },
+       [](const fs::path& path) { return contents(path) == "other\n"; }},
+      {"a FIFO",
+       [](const char* path) {
+         std::string other = std::string(path) + ".fifo";
+         if (::mkfifo(other.c_str(), 0644) != 0) return -1;
+         return ::rename(other.c_str(), path);
+       },
+       [](const fs::path& path) { return fs::is_fifo(path); }},
+      {"nothing", [](const char* path) { return ::unlink(path); },
+       [](const fs::path& path) { return !fs::exists(fs::symlink_status(path)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("a.py", "old\n");
+    const std::string path = dir / "a.py";
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    taken_path = &path;
+    take_path = c.take;
+    ScopedOsCalls calls({&::flock, &write_after_taking_the_path});
+    Result<Replacement> replaced = replace_file_contents(path, fd.get(), "new\n");
+    EXPECT_EQ(take_path, nullptr) << "nothing was written";
+    ASSERT_TRUE(replaced.ok()) << replaced.error();
+    EXPECT_EQ(*replaced, Replacement::PathMoved);
+    EXPECT_TRUE(c.still_there(path));
+    EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
+    // The file that was opened keeps its text.
+    char held[8] = {};
+    EXPECT_EQ(::pread(fd.get(), held, sizeof held, 0), 4);
+    EXPECT_STREQ(held, "old\n");
   }
 }
 

@@ -1,28 +1,25 @@
 #pragma once
 
-// What the tests of base/os, and of the folders that lock and write files through it, reach
-// below its public headers. Nothing outside the folder includes this but tests.
+// What the tests of base/os reach below its public headers. Nothing outside the folder
+// includes this.
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstddef>
 
 namespace vorkel {
 
-// The calls through which files are locked and written, and how long a lock is waited for.
-// A test puts its own in their place to show what this machine cannot: a lock that fails as
-// NFS's does (EBADF on a descriptor not open for writing, ENOLCK without its lock service), a
-// write slowed down so that a signal lands in the middle of it, a wait for a lock that is
-// never let go cut short. One set serves the whole process: a test changes it in a child
-// process, or puts the old set back when it is done.
+// The calls through which files are locked and written. A test puts its own in their place
+// to show what this machine cannot: a lock that fails as NFS's does (EBADF on a descriptor not
+// open for writing, ENOLCK without its lock service), a write held up so that a signal lands
+// in the middle of it or the path changes meanwhile. One set serves the whole process: a test
+// changes it in a child process, or puts the old set back when it is done.
 struct OsCalls {
   int (*flock)(int fd, int operation);
   ssize_t (*write)(int fd, const void* data, size_t size);
-  std::chrono::milliseconds lock_patience;
 };
 
-// flock, write and 10 seconds.
+// flock and write.
 OsCalls default_os_calls();
 
 // The set in use.
