@@ -237,11 +237,10 @@ bool refused_for_writing(int error) {
 
 int open_to_replace(const std::string& path, std::chrono::milliseconds patience,
                     FileToReplace& file) {
-  file.write_error = open_locked(path, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0, ForeignFile::Take,
-                                 patience, file.opened);
-  if (file.write_error == 0 || !refused_for_writing(file.write_error)) {
-    return std::exchange(file.write_error, 0);
-  }
+  int error = open_locked(path, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0, ForeignFile::Take, patience,
+                          file.opened);
+  if (!refused_for_writing(error)) return error;
+  file.write_error = error;
   LockedOpen& opened = file.opened;
   opened.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!opened.fd.valid() || ::fstat(opened.fd.get(), &opened.info) != 0) return errno;

@@ -731,11 +731,10 @@ ssize_t write_after_taking_the_path(int fd, const void* data, size_t size) {
 // (another file or a FIFO renamed over it, or nothing when it was removed): the new text is
 // not renamed over what was never read, and nothing waits on the FIFO.
 TEST(ReplaceFileContents, PathTakenDuringTheWriteIsNotReplaced) {
-  namespace fs = std::filesystem;
   struct Case {
     const char* what;
     int (*take)(const char* path);
-    bool (*still_there)(const fs::path& path);
+    std::string left;  // the text at the path afterwards, "<FIFO>" or "<nothing>"
   };
   const Case cases[] = {
       {"another file",
@@ -744,16 +743,15 @@ TEST(ReplaceFileContents, PathTakenDuringTheWriteIsNotReplaced) {
          if (!test_files::write_whole_file(other, "other\n").ok()) return -1;
          return ::rename(other.c_str(), path);
        },
-       [](const fs::path& path) { return contents(path) == "other\n"; }},
+       "other\n"},
       {"a FIFO",
        [](const char* path) {
          std::string other = std::string(path) + ".fifo";
          if (::mkfifo(other.c_str(), 0644) != 0) return -1;
          return ::rename(other.c_str(), path);
        },
-       [](const fs::path& path) { return fs::is_fifo(path); }},
-      {"nothing", [](const char* path) { return ::unlink(path); },
-       [](const fs::path& path) { return !fs::exists(fs::symlink_status(path)); }},
+       "<FIFO>"},
+      {"nothing", [](const char* path) { return ::unlink(path); }, "<nothing>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -769,7 +767,12 @@ TEST(ReplaceFileContents, PathTakenDuringTheWriteIsNotReplaced) {
     EXPECT_EQ(take_path, nullptr) << "nothing was written";
     ASSERT_TRUE(replaced.ok()) << replaced.error();
     EXPECT_EQ(*replaced, Replacement::PathMoved);
-    EXPECT_TRUE(c.still_there(path));
+    struct stat left;
+    if (::lstat(path.c_str(), &left) != 0) {
+      EXPECT_EQ("<nothing>", c.left);
+    } else {
+      EXPECT_EQ(S_ISFIFO(left.st_mode) ? "<FIFO>" : contents(path), c.left);
+    }
     EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
     // The file that was opened keeps its text.
     char held[8] = {};
