@@ -6,24 +6,18 @@
 // the tests then skip.
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <string_view>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include "corpus_paths.h"
 
 namespace vorkel::test_files {
 
 inline std::vector<std::filesystem::path> bench_corpus_files() {
   std::vector<std::filesystem::path> roots;
-  const char* variable = std::getenv("VORKEL_BENCH_CORPUS");
-  std::string_view rest = variable ? variable : "";
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    if (colon != 0) roots.emplace_back(rest.substr(0, colon));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
+  for (const std::string& path : bench_corpus::corpus_paths()) roots.emplace_back(path);
   if (roots.empty()) roots.emplace_back(std::filesystem::path(VORKEL_SOURCE_DIR) / ".bench-corpus");
   std::vector<std::filesystem::path> files;
   for (const auto& root : roots) {
