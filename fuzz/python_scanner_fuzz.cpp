@@ -9,7 +9,7 @@
 
 #include "fuzz_input.h"
 #include "query/syntax/python_parser.h"
-#include "query/syntax/syntax_outline.h"
+#include "syntax_outline.h"
 
 extern "C" const TSLanguage* tree_sitter_python(void);
 extern "C" const TSLanguage* tree_sitter_python_unpatched(void);

@@ -15,8 +15,8 @@
 #include "base/os/file_io.h"
 #include "bench_corpus_files.h"
 #include "query/syntax/python_parser.h"
-#include "query/syntax/syntax_outline.h"
 #include "query/syntax/test_hooks.h"
+#include "syntax_outline.h"
 
 extern "C" const TSLanguage* tree_sitter_python_unpatched(void);
 

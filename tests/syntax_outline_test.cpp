@@ -1,4 +1,4 @@
-#include "query/syntax/syntax_outline.h"
+#include "syntax_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ TEST(SyntaxOutlineTest, WritesKindsRangesAnonymousAndInsertedNodes) {
   EXPECT_EQ(outline_of("(:x\n"),
             "(module 0-4 (expression_statement 0-3 (assignment 0-3 (tuple_pattern 0-1 (\"(\" 0-1) "
             "(MISSING \")\" 1-1)) (\":\" 1-2) (type 2-3 (identifier 2-3)))))");
-  EXPECT_EQ(outline_of("f(a"), "(module 0-3 (ERROR 0-3 (identifier 0-1) (\"(\" 1-2) (identifier 2-3)))");
+  EXPECT_EQ(outline_of("f(a"),
+            "(module 0-3 (ERROR 0-3 (identifier 0-1) (\"(\" 1-2) (identifier 2-3)))");
   EXPECT_EQ(outline_of("x = = 1\n"),
             "(module 0-8 (expression_statement 0-7 (assignment 0-7 (identifier 0-1) (\"=\" 2-3) "
             "(ERROR 4-5 (\"=\" 4-5)) (integer 6-7))))");
