@@ -63,8 +63,48 @@ set_target_properties(tree_sitter PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED O
 target_compile_options(tree_sitter PRIVATE ${vorkel_third_party_c_options})
 
 set(ts_py "${TS_PYTHON_DIR}/package/src")
-add_library(tree_sitter_python STATIC "${ts_py}/parser.c" "${ts_py}/scanner.c")
-target_include_directories(tree_sitter_python PRIVATE "${ts_py}")
-set_target_properties(tree_sitter_python PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
-target_compile_options(tree_sitter_python PRIVATE ${vorkel_third_party_c_options})
+
+# The grammar's scanner reads ahead over a run of comment lines again at every line of it;
+# cmake/python-scanner-comment-runs.patch makes that linear. It is applied to a copy in the
+# build tree, so the fetched sources stay as pinned.
+set(vorkel_scanner_patch "${CMAKE_CURRENT_LIST_DIR}/python-scanner-comment-runs.patch")
+set(vorkel_patched_scanner "${CMAKE_BINARY_DIR}/tree-sitter-python/scanner.c")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${vorkel_scanner_patch}" "${ts_py}/scanner.c")
+find_program(PATCH_PROGRAM patch)
+if(NOT PATCH_PROGRAM)
+  message(FATAL_ERROR "patch not found: it applies ${vorkel_scanner_patch} (Debian: apt-get install patch)")
+endif()
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/tree-sitter-python")
+execute_process(
+  COMMAND "${PATCH_PROGRAM}" --batch --silent --reject-file=- -o "${vorkel_patched_scanner}"
+          "${ts_py}/scanner.c" "${vorkel_scanner_patch}"
+  RESULT_VARIABLE patch_result OUTPUT_VARIABLE patch_output ERROR_VARIABLE patch_output)
+if(NOT patch_result EQUAL 0)
+  file(REMOVE "${vorkel_patched_scanner}")
+  message(FATAL_ERROR "${vorkel_scanner_patch} does not apply to ${ts_py}/scanner.c:\n${patch_output}")
+endif()
+
+# vorkel_python_grammar(TARGET SCANNER [DEFINITIONS...]): a library of the grammar's parser
+# with SCANNER, compiled with DEFINITIONS.
+function(vorkel_python_grammar target scanner)
+  add_library(${target} STATIC "${ts_py}/parser.c" "${scanner}")
+  target_include_directories(${target} PRIVATE "${ts_py}")
+  target_compile_definitions(${target} PRIVATE ${ARGN})
+  set_target_properties(${target} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
+  target_compile_options(${target} PRIVATE ${vorkel_third_party_c_options})
+endfunction()
+
+vorkel_python_grammar(tree_sitter_python "${vorkel_patched_scanner}")
+
+# The unpatched scanner, for the test and the fuzzer that compare its trees with the patched
+# one's: its language and scanner functions are renamed so both link into one program.
+set(vorkel_unpatched_names)
+foreach(name create destroy scan serialize deserialize)
+  list(APPEND vorkel_unpatched_names
+    tree_sitter_python_external_scanner_${name}=tree_sitter_python_unpatched_scanner_${name})
+endforeach()
+vorkel_python_grammar(tree_sitter_python_unpatched "${ts_py}/scanner.c"
+  tree_sitter_python=tree_sitter_python_unpatched ${vorkel_unpatched_names})
+set_target_properties(tree_sitter_python_unpatched PROPERTIES EXCLUDE_FROM_ALL ON)
 

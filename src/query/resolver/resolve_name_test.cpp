@@ -4,17 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/os/file_io.h"
+#include "bench_corpus_files.h"
 #include "linear_resolver.h"
 #include "query/resolver/build_scopes.h"
 #include "query/resolver/test_hooks.h"
@@ -386,40 +385,10 @@ TEST(ResolveDottedNameAtTest, AgreesWithTheLinearScansOnNestedSources) {
   }
 }
 
-// The Python files of the benchmark corpus: the paths in VORKEL_BENCH_CORPUS (files or
-// directories, separated by ':'), else .bench-corpus/ at the root of the source tree once
-// bench/run has made it.
-std::vector<std::filesystem::path> corpus_files() {
-  std::vector<std::filesystem::path> roots;
-  const char* variable = std::getenv("VORKEL_BENCH_CORPUS");
-  std::string_view rest = variable ? variable : "";
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    if (colon != 0) roots.emplace_back(rest.substr(0, colon));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  if (roots.empty()) roots.emplace_back(std::filesystem::path(VORKEL_SOURCE_DIR) / ".bench-corpus");
-  std::vector<std::filesystem::path> files;
-  for (const auto& root : roots) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error)) {
-      if (std::filesystem::is_regular_file(root, error)) files.push_back(root);
-      continue;
-    }
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (it->path().extension() == ".py" && it->is_regular_file(error)) files.push_back(it->path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // On real files: the innermost scope at every edge, every call's callee at the call, and
 // every bound name around each of its bindings.
 TEST(ResolveDottedNameAtTest, AgreesWithTheLinearScansOnTheBenchCorpus) {
-  std::vector<std::filesystem::path> files = corpus_files();
+  std::vector<std::filesystem::path> files = test_files::bench_corpus_files();
   if (files.empty()) GTEST_SKIP() << "no corpus: set VORKEL_BENCH_CORPUS or run bench/run";
   auto parser = new_python_parser();
   ASSERT_TRUE(parser.ok());

@@ -1,0 +1,14 @@
+def f(:
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+    y = 2

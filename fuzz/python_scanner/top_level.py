@@ -1,0 +1,14 @@
+x = 1
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+# comment line
+y = 2
