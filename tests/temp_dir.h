@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,24 +22,43 @@
 #include <vector>
 
 #include "base/os/file_io.h"
+#include "base/os/os_error.h"
 
 namespace vorkel::test_files {
+
+// The whole file, byte for byte; the error is the OS error text.
+inline Result<std::string> read_bytes(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  std::string data;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n > 0) data.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  int error = n < 0 ? errno : 0;
+  ::close(fd);
+  if (error != 0) return fail(os_error_text(error));
+  return data;
+}
 
 // The whole file, byte for byte. When it cannot be read, a marker with the reason instead,
 // so that a comparison with the expected content fails showing why.
 inline std::string contents(const std::string& path) {
-  Result<std::string> data = read_file_bytes(path);
+  Result<std::string> data = read_bytes(path);
   return data.ok() ? *data : "<unreadable: " + data.error() + ">";
 }
 
-// Writes `bytes` as the whole file through OutputFile: open, write, close.
-inline Status write_whole_file(const std::string& path, std::string_view bytes,
-                               WriteMode mode = WriteMode::Truncate) {
-  Result<OutputFile> file = OutputFile::open(path, mode);
-  if (!file.ok()) return std::move(file).take_error();
-  Status written = file->write(bytes);
-  if (!written.ok()) return written;
-  return file->close();
+// Writes `bytes` as the whole file, as a plain write does: through a symbolic link, into
+// what is there, created 0666 less the umask.
+inline Status write_whole_file(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(os_error_text(errno));
+  int error = write_all(fd, bytes);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return fail(os_error_text(error));
+  return {};
 }
 
 class TempDir {

@@ -40,7 +40,7 @@ bool CacheTextOutput::write_out() {
   if (!file_) {
     // Other runs over the same tree may be saving their caches at this moment: each takes
     // the temporary file in turn and keeps it until it has been renamed.
-    Result<OutputFile> file = OutputFile::open(*temporary_, WriteMode::Locked);
+    Result<OutputFile> file = OutputFile::open(*temporary_);
     if (!file.ok()) {
       write_error_ = file.error();
       return false;

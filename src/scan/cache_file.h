@@ -60,7 +60,7 @@ class CacheTextOutput {
 
 // Replaces the cache file with the text that `make_text` makes, by a rename from the
 // temporary file, the cache file's name with ".tmp" appended. Several runs may save the
-// same cache at once: each takes the temporary file in turn (WriteMode::Locked), writes it
+// same cache at once: each takes the temporary file in turn (OutputFile::open), writes it
 // and syncs it, and renames it before the next may take it, so the cache file is always
 // some run's whole text. No link planted at the temporary name, symbolic or hard, is written
 // through. Fails with "could not write {}: {}" (the temporary file) or "could not replace

@@ -77,7 +77,7 @@ Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size)
   return data;
 }
 
-// Opens `path` as WriteMode::Locked says and returns the descriptor.
+// Opens `path` as OutputFile::open says and returns the descriptor.
 Result<int> open_locked_for_writing(const std::string& path) {
   LockedOpen file;
   int error = open_locked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666,
@@ -93,13 +93,14 @@ Result<std::string> checked_utf8(Result<std::string> data) {
   return data;
 }
 
-}  // namespace
-
+// Reads a whole file as it is, any bytes; the error is the OS error text.
 Result<std::string> read_file_bytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(errno));
   return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
 }
+
+}  // namespace
 
 Result<std::string> read_regular_text_file(const std::string& path, uint64_t max_bytes) {
   Result<OpenedFile> file = open_regular(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -117,15 +118,10 @@ Result<std::string> read_open_text_file(int fd, size_t expected_size) {
   return checked_utf8(read_from(fd, std::numeric_limits<uint64_t>::max(), expected_size));
 }
 
-Result<OutputFile> OutputFile::open(const std::string& path, WriteMode mode) {
-  if (mode == WriteMode::Locked) {
-    Result<int> fd = open_locked_for_writing(path);
-    if (!fd.ok()) return std::move(fd).take_error();
-    return OutputFile(*fd);
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(os_error_text(errno));
-  return OutputFile(fd);
+Result<OutputFile> OutputFile::open(const std::string& path) {
+  Result<int> fd = open_locked_for_writing(path);
+  if (!fd.ok()) return std::move(fd).take_error();
+  return OutputFile(*fd);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -9,9 +9,6 @@
 
 namespace vorkel {
 
-// Reads a whole file as it is, any bytes; the error is the OS error text.
-Result<std::string> read_file_bytes(const std::string& path);
-
 // Reads a whole file as UTF-8 text. The error is the bare reason, for the caller to wrap
 // as "could not read {}: {}": the OS error text, or "stream did not contain valid UTF-8".
 Result<std::string> read_text_file(const std::string& path);
@@ -28,21 +25,6 @@ Result<std::string> read_regular_text_file(const std::string& path, uint64_t max
 // end and leaves it open (a lock held on it stays). `expected_size` only sizes the buffer.
 Result<std::string> read_open_text_file(int fd, size_t expected_size);
 
-// What a file opened for writing does when something already exists at the path.
-enum class WriteMode {
-  Truncate,  // write into it, through a symbolic link too, from its start
-  // For a name that several processes write in turn, each replacing another file by it:
-  // opening waits for an exclusive lock on the file, held until it is closed, and the file
-  // is cut to nothing only once the path is known to still name it. So a writer never
-  // writes a file that another one is writing, nor one that another has renamed away
-  // meanwhile (open_locked). The wait is bounded (10 seconds, then EWOULDBLOCK's text): a
-  // lock that is never let go costs this write only; where the file system offers no lock,
-  // none is taken. Only a regular file is written, never through a symbolic link ("not a
-  // regular file", ELOOP's text), and never a file that has another name or another owner:
-  // that name is removed and a new file is made in its place.
-  Locked,
-};
-
 // Writes all of `data` to `fd`, going on after short writes and interruptions. Returns 0 or
 // the error number.
 int write_all(int fd, std::string_view data);
@@ -52,7 +34,16 @@ int write_all(int fd, std::string_view data);
 // (after a failure) is closed when the object goes.
 class OutputFile {
  public:
-  static Result<OutputFile> open(const std::string& path, WriteMode mode);
+  // For a name that several processes write in turn, each replacing another file by it:
+  // opening waits for an exclusive lock on the file, held until it is closed, and the file
+  // is cut to nothing only once the path is known to still name it. So a writer never
+  // writes a file that another one is writing, nor one that another has renamed away
+  // meanwhile (open_locked). The wait is bounded (10 seconds, then EWOULDBLOCK's text): a
+  // lock that is never let go costs this write only; where the file system offers no lock,
+  // none is taken. Only a regular file is written, never through a symbolic link ("not a
+  // regular file", ELOOP's text), and never a file that has another name or another owner:
+  // that name is removed and a new file is made in its place.
+  static Result<OutputFile> open(const std::string& path);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

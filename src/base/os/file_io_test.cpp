@@ -64,9 +64,17 @@ TEST(ReadRegularTextFile, BoundHoldsForAFileLargerThanItsSize) {
   EXPECT_TRUE(read_regular_text_file(path, 1 << 20).ok());
 }
 
-// Locked writes only a regular file of its own user that has no other name, never through a
-// symbolic link; a stale file is cut to nothing first. Truncate writes into what is there.
-TEST(OutputFile, LockedWritesOnlyARegularFileOfItsOwn) {
+Status write_through_output_file(const std::string& path, std::string_view bytes) {
+  Result<OutputFile> file = OutputFile::open(path);
+  if (!file.ok()) return std::move(file).take_error();
+  Status written = file->write(bytes);
+  if (!written.ok()) return written;
+  return file->close();
+}
+
+// An output file is only a regular file of its own user that has no other name, never
+// reached through a symbolic link; a stale file is cut to nothing first.
+TEST(OutputFile, WritesOnlyARegularFileOfItsOwn) {
   struct Case {
     std::string name;
     std::function<void(const test_files::TempDir&, const std::string& path)> plant;
@@ -125,7 +133,7 @@ TEST(OutputFile, LockedWritesOnlyARegularFileOfItsOwn) {
     temp.write("target", "keep");
     const std::string path = temp / "written";
     c.plant(temp, path);
-    Status status = test_files::write_whole_file(path, "new", WriteMode::Locked);
+    Status status = write_through_output_file(path, "new");
     if (fifo_reader >= 0) ::close(std::exchange(fifo_reader, -1));
     if (c.error.empty()) {
       ASSERT_TRUE(status.ok()) << c.name << ": " << status.error();
@@ -141,14 +149,6 @@ TEST(OutputFile, LockedWritesOnlyARegularFileOfItsOwn) {
     EXPECT_EQ(test_files::contents(temp / "target"), "keep") << c.name;
     EXPECT_FALSE(std::filesystem::exists(temp / "absent")) << c.name;
   }
-}
-
-TEST(OutputFile, TruncateWritesThroughWhatIsThere) {
-  test_files::TempDir temp;
-  temp.write("target", "old text");
-  temp.symlink(temp / "target", "link");
-  ASSERT_TRUE(test_files::write_whole_file(temp / "link", "new", WriteMode::Truncate).ok());
-  EXPECT_EQ(test_files::contents(temp / "target"), "new");
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/os/file_io.h"
 #include "bench_corpus_files.h"
 #include "query/syntax/python_parser.h"
 #include "query/syntax/test_hooks.h"
 #include "syntax_outline.h"
+#include "temp_dir.h"
 
 extern "C" const TSLanguage* tree_sitter_python_unpatched(void);
 
@@ -171,7 +171,7 @@ TEST(PythonScannerPatchTest, BenchCorpusGivesTheSameTrees) {
   if (files.empty()) GTEST_SKIP() << "no corpus: set VORKEL_BENCH_CORPUS or run bench/run";
   BothScanners scanners;
   for (const auto& path : files) {
-    Result<std::string> source = read_file_bytes(path.string());
+    Result<std::string> source = test_files::read_bytes(path.string());
     if (!source.ok()) continue;
     scanners.expect_same_tree(*source, path.string());
     if (HasFailure()) return;
