@@ -187,8 +187,10 @@ Result<icu::UnicodeSet> unicode_property(std::string_view text) {
 
 CaseFolding::CaseFolding() {
   std::map<UChar32, std::vector<UChar32>> by_folding;
-  // Every character that simple case folding changes also changes under full folding.
+  // Where simple case folding changes a character: where full folding does, and among the
+  // cased characters the few whose canonical decomposition folds alike, such as U+1FBE.
   icu::UnicodeSet changing = property_set(UCHAR_CHANGES_WHEN_CASEFOLDED, 1);
+  changing.addAll(property_set(UCHAR_CASED, 1));
   for (int32_t r = 0; r < changing.getRangeCount(); ++r) {
     for (UChar32 c = changing.getRangeStart(r); c <= changing.getRangeEnd(r); ++c) {
       UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
