@@ -155,7 +155,12 @@ Result<Regex> compile_regex(std::string_view pattern) {
   // boundaries do not change meaning with its size: a rewrite too large to search is refused
   // as too large.
   MarkedPattern marked = mark_pattern(translation.pattern, translation.word_assertions);
-  if (marked.marker_copies > kMaxMarkerCopies) return fail(size_limit_error());
+  if (marked.marker_copies > kMaxMarkerCopies) {
+    return fail(regex_parse_error(pattern, 0, pattern.size(),
+                                  "a match could test more than " +
+                                      std::to_string(kMaxMarkerCopies) +
+                                      " word assertions between two characters"));
+  }
   options.set_max_mem(kMarkedMaxMem);
   if (exceeds_walk_budget(marked.pattern, options)) return fail(size_limit_error());
   auto marked_regex =

@@ -323,8 +323,12 @@ TEST(Regex, PatternsTooLargeToMarkAreRefused) {
   // starts the match): 16 copies are the most.
   std::string most_copies = R"(\b(?:x?\b){14})";
   std::string too_many_copies = R"(\b(?:x?\b){15})";
+  EXPECT_EQ(compile_error(too_many_copies),
+            "regex parse error:\n    " + too_many_copies + "\n    " +
+                std::string(too_many_copies.size(), '^') +
+                "\nerror: a match could test more than 16 word assertions between two characters");
+  EXPECT_EQ(compile_error(R"(\b)" + word + R"(\b)"), too_large);
   for (const std::string& pattern : {R"(\b)" + word + R"(\b)", too_many_copies}) {
-    EXPECT_EQ(compile_error(pattern), too_large) << pattern.substr(0, 20);
     // RE2 takes it with its own boundaries.
     RE2 engine(translate_regex(pattern).pattern, regex_engine_options());
     EXPECT_TRUE(engine.ok()) << pattern.substr(0, 20);
