@@ -319,14 +319,16 @@ class Translator {
   }
 
   void push_literal(char32_t c, size_t begin, size_t end) {
-    if (flags_.fold && !flags_.unicode) {
-      // RE2 would fold beyond ASCII.
+    // With Unicode off, case folding is ASCII's alone, where RE2 would fold beyond ASCII.
+    if (flags_.fold && !flags_.unicode && c < 0x80) {
       icu::UnicodeSet set(static_cast<UChar32>(c), static_cast<UChar32>(c));
       close_over_ascii_case(set);
       push_class(set, begin, end);
       return;
     }
-    Piece piece = text_piece(literal_text(c), begin, end);
+    bool unfolded = flags_.fold && !flags_.unicode;
+    Piece piece = text_piece(unfolded ? "(?-i:" + literal_text(c) + ")" : literal_text(c), begin, end);
+    piece.depth = unfolded ? 1 : 0;
     piece.consumes = true;
     piece.least_instructions = 1;
     push(std::move(piece));

@@ -188,6 +188,8 @@ TEST(RegexSyntax, UnicodeModeOff) {
       {R"(^(?i-u:k)$)", "K", kMatch},
       {R"(^(?i)k$)", "\u212a", kMatch},
       {R"(^(?-u)\u00e9$)", "\u00e9", kMatch},
+      {"^(?i-u)\u00e9$", "\u00c9", kNoMatch},
+      {"^(?i-u)\u00e9$", "\u00e9", kMatch},
       {R"(^(?-u)\x{e9}$)", "\u00e9", kMatch},
       {R"(^(?-u)(?u)\w$)", "\u00e9", kMatch},
       {R"((?-u).)", "", "pattern can match invalid UTF-8"},
