@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -33,50 +32,20 @@ size_t count_chars(std::string_view text) {
   return count;
 }
 
-// A repetition fragment such as "{1001}" or "{2,5000}" whose first count is over RE2's limit.
-bool count_too_large(std::string_view fragment) {
-  if (fragment.size() < 2) return false;
-  uint64_t count = 0;
-  const char* last = fragment.data() + fragment.size();
-  auto [end, error] = std::from_chars(fragment.data() + 1, last, count);
-  (void)end;
-  return error == std::errc::result_out_of_range || (error == std::errc() && count > 1000);
-}
-
-// Where in the source pattern RE2's complaint points. RE2 names the faulty fragment of the
-// text it was given, which is the rewritten pattern, so the fragment is looked up there at
-// the start of a source construct and mapped back through the translation's segments.
+// Where in the source pattern RE2's complaint points. The translator refuses every pattern
+// the syntax refuses, so RE2 can only refuse one for a limit of its own; it names the faulty
+// fragment of the text it was given, the rewritten pattern, so the fragment is looked up there
+// at the start of a rewritten construct and mapped back through the translation's segments.
 std::pair<size_t, size_t> error_span(std::string_view source, const RegexTranslation& t,
                                      const RE2& regex) {
   const std::string& fragment = regex.error_arg();
   if (fragment.empty()) return {0, source.size()};
-  // The same fragment may occur earlier in a valid place: a range outside a class, or a
-  // repetition whose count is fine alone but too large around another repetition.
-  auto preferred = [&](const RegexTranslation::Segment& segment) {
-    switch (regex.error_code()) {
-      case RE2::ErrorBadCharRange:
-        return segment.in_class || fragment[0] == '\\';
-      case RE2::ErrorRepeatSize:
-        return count_too_large(fragment) ||
-               (segment.out_begin > 0 && t.pattern[segment.out_begin - 1] == ')');
-      default:
-        return true;
-    }
-  };
-  std::optional<size_t> chosen;
   for (size_t k = 0; k < t.segments.size(); ++k) {
     if (t.pattern.compare(t.segments[k].out_begin, fragment.size(), fragment) != 0) continue;
-    if (!chosen) chosen = k;
-    if (preferred(t.segments[k])) {
-      chosen = k;
-      break;
-    }
-  }
-  if (chosen) {
-    size_t last = t.segments[*chosen].out_begin + fragment.size() - 1;
-    size_t m = *chosen;
+    size_t last = t.segments[k].out_begin + fragment.size() - 1;
+    size_t m = k;
     while (m + 1 < t.segments.size() && t.segments[m + 1].out_begin <= last) ++m;
-    return {t.segments[*chosen].source_begin, t.segments[m].source_end};
+    return {t.segments[k].source_begin, std::max(t.segments[k].source_end, t.segments[m].source_end)};
   }
   return {0, source.size()};
 }

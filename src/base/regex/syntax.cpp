@@ -2,8 +2,10 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <utility>
 
@@ -71,10 +73,10 @@ struct Piece {
   }
 };
 
-Piece text_piece(std::string text, size_t begin, size_t end, bool in_class = false) {
+Piece text_piece(std::string text, size_t begin, size_t end) {
   Piece piece;
   piece.text = std::move(text);
-  piece.segments.push_back({0, begin, end, in_class});
+  piece.segments.push_back({0, begin, end});
   piece.begin = begin;
   piece.end = end;
   return piece;
@@ -311,7 +313,7 @@ class Translator {
     }
     set.remove(0xD800, 0xDFFF);  // never in UTF-8 text
     std::string text = class_text(set);
-    Piece piece = text_piece(flags_.fold ? "(?-i:" + text + ")" : text, begin, end, true);
+    Piece piece = text_piece(flags_.fold ? "(?-i:" + text + ")" : text, begin, end);
     piece.consumes = true;
     piece.least_instructions = 1;
     piece.depth = flags_.fold ? 1 : 0;
@@ -935,7 +937,7 @@ class Translator {
     out.atom = false;
     out.end = i_;
     out.segments.clear();
-    out.segments.push_back({0, piece->begin, i_, false});
+    out.segments.push_back({0, piece->begin, i_});
     *piece = std::move(out);
   }
 
@@ -1035,7 +1037,7 @@ class Translator {
     if (!operand(piece, text)) return;
     Piece out = piece;
     out.segments.clear();
-    out.segments.push_back({0, piece.begin, i_, false});
+    out.segments.push_back({0, piece.begin, i_});
     out.depth = piece.depth + (text.size() > piece.text.size() ? 1 : 0);
     out.atom = false;
     out.end = i_;

@@ -34,7 +34,6 @@ struct RegexTranslation {
     size_t out_begin;
     size_t source_begin;
     size_t source_end;
-    bool in_class;
   };
 
   std::string pattern;
