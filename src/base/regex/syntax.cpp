@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,28 +9,15 @@
 #include <utility>
 
 #include "base/regex/char_sets.h"
-#include "base/regex/size_budget.h"
+#include "base/regex/pieces.h"
 #include "base/regex/test_hooks.h"
-#include "base/regex/tokens.h"
 #include "base/text.h"
 
 namespace vorkel {
 namespace {
 
-// RE2 refuses a count above this, and counted repetitions nested so that the product of
-// their counts is above it.
-constexpr uint64_t kMaxCount = 1000;
 // Counts are read as 32-bit numbers.
 constexpr uint64_t kLargestCount = 0xFFFFFFFF;
-
-constexpr std::string_view kNothing = "[^\\x00-\\x{10FFFF}]";
-
-uint64_t saturating_product(uint64_t a, uint64_t b) {
-  if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
-  return a * b;
-}
-
-uint64_t saturating_sum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 struct Flags {
   bool fold = false;        // i
@@ -42,119 +28,6 @@ struct Flags {
   bool verbose = false;     // x
   bool crlf = false;        // R
 };
-
-// The rewritten form of a part of the pattern, with what RE2 will make of it.
-struct Piece {
-  std::string text;
-  std::vector<RegexTranslation::Segment> segments;  // out_begin relative to `text`
-  std::vector<WordAssertion> word_assertions;
-  // The largest product of the counts of RE2 repetitions nested in the text, as RE2 checks it.
-  uint64_t product = 1;
-  // At least as many instructions as RE2 compiles the text to: every character-consuming
-  // atom on the longest path through it that passes no loop twice takes one of its own.
-  uint64_t least_instructions = 0;
-  bool consumes = false;  // holds an atom that consumes a character
-  bool atom = true;       // a repetition may follow the text as it is
-  bool flags = false;     // a (?flags) alone: nothing to repeat
-  size_t depth = 0;       // groups nested in the text
-  size_t begin = 0, end = 0;  // the source it stands for
-
-  void append(const Piece& other) {
-    for (RegexTranslation::Segment segment : other.segments) {
-      segment.out_begin += text.size();
-      segments.push_back(segment);
-    }
-    text += other.text;
-    word_assertions.insert(word_assertions.end(), other.word_assertions.begin(),
-                           other.word_assertions.end());
-    product = std::max(product, other.product);
-    consumes = consumes || other.consumes;
-    depth = std::max(depth, other.depth);
-  }
-};
-
-Piece text_piece(std::string text, size_t begin, size_t end) {
-  Piece piece;
-  piece.text = std::move(text);
-  piece.segments.push_back({0, begin, end});
-  piece.begin = begin;
-  piece.end = end;
-  return piece;
-}
-
-// The pieces of one alternative joined.
-Piece concatenation(const std::vector<Piece>& items, size_t at) {
-  Piece out;
-  out.begin = out.end = at;
-  if (!items.empty()) {
-    out.begin = items.front().begin;
-    out.end = items.back().end;
-  }
-  for (const Piece& item : items) {
-    out.append(item);
-    out.least_instructions = saturating_sum(out.least_instructions, item.least_instructions);
-  }
-  out.atom = items.size() == 1 && items.front().atom;
-  return out;
-}
-
-Piece alternation(const std::vector<Piece>& alternatives) {
-  Piece out;
-  out.begin = alternatives.front().begin;
-  out.end = alternatives.back().end;
-  for (size_t k = 0; k < alternatives.size(); ++k) {
-    if (k > 0) out.text += "|";
-    out.append(alternatives[k]);
-    out.least_instructions = std::max(out.least_instructions, alternatives[k].least_instructions);
-  }
-  out.atom = alternatives.size() == 1 && alternatives.front().atom;
-  return out;
-}
-
-// `inner` in a group that opens with `open`.
-Piece grouped(std::string_view open, const Piece& inner, size_t open_begin, size_t open_end,
-              size_t close_begin, size_t close_end) {
-  Piece out = text_piece(std::string(open), open_begin, open_end);
-  out.append(inner);
-  out.append(text_piece(")", close_begin, close_end));
-  out.least_instructions = inner.least_instructions;
-  out.depth = inner.depth + 1;
-  out.begin = open_begin;
-  out.end = close_end;
-  out.consumes = inner.consumes;
-  return out;
-}
-
-std::string count_text(uint64_t min, int64_t max) {
-  std::string out = "{" + std::to_string(min);
-  if (max < 0) return out + ",}";
-  if (static_cast<uint64_t>(max) != min) out += "," + std::to_string(max);
-  return out + "}";
-}
-
-// A character written for RE2: letters, digits, `_` and characters beyond ASCII as they are,
-// everything else as an escape.
-std::string literal_text(char32_t c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
-    return std::string(1, static_cast<char>(c));
-  if (c < 0x80) return regex_code_point(c);
-  std::string out;
-  UChar32 u = static_cast<UChar32>(c);
-  char buffer[4];
-  int32_t length = 0;
-  U8_APPEND_UNSAFE(buffer, length, u);
-  out.append(buffer, static_cast<size_t>(length));
-  return out;
-}
-
-std::string class_text(const icu::UnicodeSet& set) {
-  if (set.isEmpty()) return std::string(kNothing);
-  std::string out = "[";
-  for (int32_t r = 0; r < set.getRangeCount(); ++r)
-    out += regex_class_range(static_cast<char32_t>(set.getRangeStart(r)),
-                             static_cast<char32_t>(set.getRangeEnd(r)));
-  return out + "]";
-}
 
 bool is_ascii_alphanumeric(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -313,9 +186,7 @@ class Translator {
     }
     set.remove(0xD800, 0xDFFF);  // never in UTF-8 text
     std::string text = class_text(set);
-    Piece piece = text_piece(flags_.fold ? "(?-i:" + text + ")" : text, begin, end);
-    piece.consumes = true;
-    piece.least_instructions = 1;
+    Piece piece = atom_piece(flags_.fold ? "(?-i:" + text + ")" : text, begin, end);
     piece.depth = flags_.fold ? 1 : 0;
     push(std::move(piece));
   }
@@ -329,10 +200,8 @@ class Translator {
       return;
     }
     bool unfolded = flags_.fold && !flags_.unicode;
-    Piece piece = text_piece(unfolded ? "(?-i:" + literal_text(c) + ")" : literal_text(c), begin, end);
+    Piece piece = atom_piece(unfolded ? "(?-i:" + literal_text(c) + ")" : literal_text(c), begin, end);
     piece.depth = unfolded ? 1 : 0;
-    piece.consumes = true;
-    piece.least_instructions = 1;
     push(std::move(piece));
   }
 
@@ -378,10 +247,7 @@ class Translator {
       push_class(set.remove('\n').remove('\r'), begin, i_);
       return;
     }
-    Piece piece = text_piece(".", begin, i_);
-    piece.consumes = true;
-    piece.least_instructions = 1;
-    push(std::move(piece));
+    push(atom_piece(".", begin, i_));
   }
 
   void line_anchor() {
@@ -906,19 +772,12 @@ class Translator {
     return &items.back();
   }
 
-  // The piece's text as one atom a repetition can follow.
-  bool operand(const Piece& piece, std::string& out) {
-    if (piece.atom) {
-      out = piece.text;
-      return true;
-    }
-    if (frames_.size() + piece.depth + 1 > kRegexNestLimit + 1) {
-      refuse("exceeds the nesting limit of " + std::to_string(kRegexNestLimit), piece.begin,
-             piece.end);
-      return false;
-    }
-    out = "(?:" + piece.text + ")";
-    return true;
+  // Whether groups may nest one deeper around the piece, as a repetition of it may need.
+  bool room_to_group(const Piece& piece) {
+    if (piece.atom || frames_.size() + piece.depth <= kRegexNestLimit) return true;
+    refuse("exceeds the nesting limit of " + std::to_string(kRegexNestLimit), piece.begin,
+           piece.end);
+    return false;
   }
 
   void simple_repetition() {
@@ -928,17 +787,7 @@ class Translator {
     bool lazy = at(i_, '?');
     if (lazy) ++i_;
     Piece* piece = repeated(begin, begin + 1);
-    std::string text;
-    if (!piece || !operand(*piece, text)) return;
-    size_t wrapped = text.size() - piece->text.size();
-    Piece out = *piece;
-    out.text = text + op + (lazy ? "?" : "");
-    out.depth = piece->depth + (wrapped > 0 ? 1 : 0);
-    out.atom = false;
-    out.end = i_;
-    out.segments.clear();
-    out.segments.push_back({0, piece->begin, i_});
-    *piece = std::move(out);
+    if (piece && room_to_group(*piece)) repeat_piece(*piece, op, lazy, i_);
   }
 
   // Reads decimal digits, with white space around them (and between them in verbose mode).
@@ -1011,73 +860,9 @@ class Translator {
     skip_verbose_space();
     bool lazy = at(i_, '?');
     if (lazy) ++i_;
-    repeat(*piece, *min, unbounded ? -1 : static_cast<int64_t>(*max), lazy);
-  }
-
-  // `piece{min,max}` (max -1 for none), as RE2 takes it: as it is where RE2 accepts the
-  // counts, else split into a run of repetitions that each stay within RE2's limit, which
-  // matches the same texts.
-  void repeat(Piece& piece, uint64_t min, int64_t max, bool lazy) {
-    uint64_t divisor = max < 0 ? min : static_cast<uint64_t>(max);
-    uint64_t copies = max < 0 ? std::max<uint64_t>(min, 1) : static_cast<uint64_t>(max);
-    bool fits = min <= kMaxCount && divisor <= kMaxCount &&
-                saturating_product(piece.product, std::max<uint64_t>(divisor, 1)) <= kMaxCount;
-    if (!fits && !piece.consumes) {
-      // Assertions test one place: once is as often as many times, and a repetition that
-      // may take none holds anywhere.
-      if (min == 0) {
-        piece.text = "(?:" + piece.text + ")?";
-        ++piece.depth;
-      }
-      piece.atom = false;
-      piece.end = i_;
-      return;
-    }
-    std::string text;
-    if (!operand(piece, text)) return;
-    Piece out = piece;
-    out.segments.clear();
-    out.segments.push_back({0, piece.begin, i_});
-    out.depth = piece.depth + (text.size() > piece.text.size() ? 1 : 0);
-    out.atom = false;
-    out.end = i_;
-    out.least_instructions = saturating_product(piece.least_instructions, copies);
-    if (fits) {
-      out.text = text + count_text(min, max) + (lazy ? "?" : "");
-      if (divisor > 0) out.product = piece.product * divisor;
-      piece = std::move(out);
-      return;
-    }
-    if (out.least_instructions > kMaxRegexInstructions) {
+    if (!room_to_group(*piece)) return;
+    if (!repeat_piece(*piece, *min, unbounded ? -1 : static_cast<int64_t>(*max), lazy, i_))
       too_large_ = true;
-      return;
-    }
-    uint64_t chunk = kMaxCount / piece.product;
-    out.text.clear();
-    out.word_assertions.clear();
-    // Each piece of the run repeats the operand's \b and \B.
-    auto add = [&](std::string_view count) {
-      out.text += text;
-      out.text += count;
-      out.word_assertions.insert(out.word_assertions.end(), piece.word_assertions.begin(),
-                                 piece.word_assertions.end());
-    };
-    for (uint64_t left = min; left > 0;) {
-      uint64_t n = std::min(left, chunk);
-      add(count_text(n, static_cast<int64_t>(n)));
-      left -= n;
-    }
-    if (max < 0) {
-      add("*");
-    } else {
-      for (uint64_t left = static_cast<uint64_t>(max) - min; left > 0;) {
-        uint64_t n = std::min(left, chunk);
-        add(count_text(0, static_cast<int64_t>(n)));
-        left -= n;
-      }
-    }
-    out.product = piece.product * chunk;
-    piece = std::move(out);
   }
 
   std::string_view s_;
