@@ -205,7 +205,7 @@ TEST(FindBinary, Errors) {
 }
 
 // Word boundaries follow the Unicode word characters however many of them stand in a row; a
-// pattern whose boundaries cannot be searched that way is refused as too large.
+// pattern whose boundaries cannot be searched that way is refused, and says why.
 TEST(FindBinary, WordBoundaryValues) {
   std::string ten_runs;
   for (int k = 0; k < 10; ++k) ten_runs += R"((?:\b{1000}))";
@@ -220,8 +220,9 @@ TEST(FindBinary, WordBoundaryValues) {
       {"too many boundaries between two characters",
        {"find", ".", "call:regex:$p", "--var", "p=" + too_copied},
        "",
-       "error: invalid regex `" + too_copied +
-           "`: Compiled regex exceeds size limit of 10485760 bytes.\n",
+       "error: invalid regex `" + too_copied + "`: regex parse error:\n    " + too_copied +
+           "\n    " + std::string(too_copied.size(), '^') +
+           "\nerror: a match could test more than 16 word assertions between two characters\n",
        2},
   };
   for (BinaryCase c : cases) {

@@ -30,6 +30,20 @@ void BM_RegexSearch(benchmark::State& state, const char* pattern) {
 BENCHMARK_CAPTURE(BM_RegexSearch, plain, R"(^get_|\.get\w*\d$)");
 BENCHMARK_CAPTURE(BM_RegexSearch, word_boundary, R"(\bget\w*\b)");
 BENCHMARK_CAPTURE(BM_RegexSearch, repeated_word_boundary, R"(\b{1000}get\w*\b{1000})");
+BENCHMARK_CAPTURE(BM_RegexSearch, case_folded, R"((?i)^session\.get_\w+)");
+
+// Compiling a value's pattern, as every query and rule set does once: a literal text, the
+// Unicode-aware classes, which the translator computes as sets of ranges, case folding and
+// a script.
+void BM_RegexCompile(benchmark::State& state, const char* pattern) {
+  for (auto _ : state) benchmark::DoNotOptimize(compile_regex(pattern));
+}
+BENCHMARK_CAPTURE(BM_RegexCompile, literal, R"(^get_value$)");
+BENCHMARK_CAPTURE(BM_RegexCompile, word_class, R"(^get_\w+$)");
+BENCHMARK_CAPTURE(BM_RegexCompile, digits_and_spaces, R"(\d+\s*\S)");
+BENCHMARK_CAPTURE(BM_RegexCompile, case_folded, R"((?i)^session\.get_\w+)");
+BENCHMARK_CAPTURE(BM_RegexCompile, word_boundary, R"(\bget\w*\b)");
+BENCHMARK_CAPTURE(BM_RegexCompile, script, R"(\p{Greek}+)");
 
 }  // namespace
 }  // namespace vorkel

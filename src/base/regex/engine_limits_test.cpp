@@ -10,9 +10,8 @@
 #include <string_view>
 
 #include "base/regex/regex.h"
-#include "base/regex/regex_internal.h"
 #include "base/regex/size_budget.h"
-#include "base/regex/syntax_internal.h"
+#include "base/regex/test_hooks.h"
 
 namespace vorkel {
 namespace {

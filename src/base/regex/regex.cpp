@@ -2,23 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <charconv>
-#include <optional>
 #include <string>
 
 #include <re2/set.h>
 
-#include "base/regex/regex_internal.h"
 #include "base/regex/size_budget.h"
 #include "base/regex/syntax.h"
+#include "base/regex/test_hooks.h"
 #include "base/regex/word_boundary.h"
 #include "base/text.h"
 
 namespace vorkel {
 namespace {
-
-// The largest compiled program a pattern may produce.
-constexpr size_t kRegexSizeLimit = 10485760;
 
 // RE2 grants the compiled program two thirds of max_mem.
 constexpr int64_t kMaxMem = static_cast<int64_t>(kRegexSizeLimit) * 3 / 2;
@@ -36,63 +31,20 @@ size_t count_chars(std::string_view text) {
   return count;
 }
 
-// A repetition fragment such as "{1001}" or "{2,5000}" whose first count is over RE2's limit.
-bool count_too_large(std::string_view fragment) {
-  if (fragment.size() < 2) return false;
-  uint64_t count = 0;
-  const char* last = fragment.data() + fragment.size();
-  auto [end, error] = std::from_chars(fragment.data() + 1, last, count);
-  (void)end;
-  return error == std::errc::result_out_of_range || (error == std::errc() && count > 1000);
-}
-
-// Where in the source pattern RE2's complaint points. RE2 names the faulty fragment of the
-// text it was given, which is the rewritten pattern, so the fragment is looked up there at
-// the start of a source construct and mapped back through the translation's segments.
+// Where in the source pattern RE2's complaint points. The translator refuses every pattern
+// the syntax refuses, so RE2 can only refuse one for a limit of its own; it names the faulty
+// fragment of the text it was given, the rewritten pattern, so the fragment is looked up there
+// at the start of a rewritten construct and mapped back through the translation's segments.
 std::pair<size_t, size_t> error_span(std::string_view source, const RegexTranslation& t,
                                      const RE2& regex) {
-  switch (regex.error_code()) {
-    case RE2::ErrorMissingParen:
-      if (!t.open_groups.empty()) return {t.open_groups.back(), t.open_groups.back() + 1};
-      break;
-    case RE2::ErrorUnexpectedParen:
-      if (t.stray_close) return {*t.stray_close, *t.stray_close + 1};
-      break;
-    case RE2::ErrorTrailingBackslash:
-      if (!source.empty()) return {source.size() - 1, source.size()};
-      break;
-    default:
-      break;
-  }
   const std::string& fragment = regex.error_arg();
   if (fragment.empty()) return {0, source.size()};
-  // The same fragment may occur earlier in a valid place: a range outside a class, or a
-  // repetition whose count is fine alone but too large around another repetition.
-  auto preferred = [&](const RegexTranslation::Segment& segment) {
-    switch (regex.error_code()) {
-      case RE2::ErrorBadCharRange:
-        return segment.in_class || fragment[0] == '\\';
-      case RE2::ErrorRepeatSize:
-        return count_too_large(fragment) ||
-               (segment.out_begin > 0 && t.pattern[segment.out_begin - 1] == ')');
-      default:
-        return true;
-    }
-  };
-  std::optional<size_t> chosen;
   for (size_t k = 0; k < t.segments.size(); ++k) {
     if (t.pattern.compare(t.segments[k].out_begin, fragment.size(), fragment) != 0) continue;
-    if (!chosen) chosen = k;
-    if (preferred(t.segments[k])) {
-      chosen = k;
-      break;
-    }
-  }
-  if (chosen) {
-    size_t last = t.segments[*chosen].out_begin + fragment.size() - 1;
-    size_t m = *chosen;
+    size_t last = t.segments[k].out_begin + fragment.size() - 1;
+    size_t m = k;
     while (m + 1 < t.segments.size() && t.segments[m + 1].out_begin <= last) ++m;
-    return {t.segments[*chosen].source_begin, t.segments[m].source_end};
+    return {t.segments[k].source_begin, std::max(t.segments[k].source_end, t.segments[m].source_end)};
   }
   return {0, source.size()};
 }
@@ -156,6 +108,7 @@ Result<Regex> compile_regex(std::string_view pattern) {
     const RegexSyntaxError& e = *translation.error;
     return fail(regex_parse_error(pattern, e.begin, e.end, e.description));
   }
+  if (translation.too_large) return fail(size_limit_error());
   RE2::Options options = regex_engine_options();
   if (exceeds_walk_budget(translation.pattern, options)) return fail(size_limit_error());
   auto regex = std::make_shared<const CompiledRegex>(translation.pattern, options, 0);
@@ -165,18 +118,21 @@ Result<Regex> compile_regex(std::string_view pattern) {
     auto [begin, end] = error_span(pattern, translation, program);
     return fail(regex_parse_error(pattern, begin, end, error_description(program)));
   }
-  if (!has_word_boundary(translation.pattern)) return Regex(std::move(regex));
-  // \C, a single byte, could split a character of the marked text: such a pattern keeps
-  // RE2's own ASCII word boundaries, as its meaning asks for bytes.
-  std::optional<MarkedPattern> marked = mark_pattern(translation.pattern);
-  if (!marked) return Regex(std::move(regex));
-  // Any other pattern is searched over marked text or not at all, so that its boundaries do
-  // not change meaning with its size: a rewrite too large to search is refused as too large.
-  if (marked->marker_copies > kMaxMarkerCopies) return fail(size_limit_error());
+  if (translation.word_assertions.empty()) return Regex(std::move(regex));
+  // A pattern with word assertions is searched over marked text or not at all, so that its
+  // boundaries do not change meaning with its size: a rewrite too large to search is refused
+  // as too large.
+  MarkedPattern marked = mark_pattern(translation.pattern, translation.word_assertions);
+  if (marked.marker_copies > kMaxMarkerCopies) {
+    return fail(regex_parse_error(pattern, 0, pattern.size(),
+                                  "a match could test more than " +
+                                      std::to_string(kMaxMarkerCopies) +
+                                      " word assertions between two characters"));
+  }
   options.set_max_mem(kMarkedMaxMem);
-  if (exceeds_walk_budget(marked->pattern, options)) return fail(size_limit_error());
+  if (exceeds_walk_budget(marked.pattern, options)) return fail(size_limit_error());
   auto marked_regex =
-      std::make_shared<const CompiledRegex>(marked->pattern, options, marked->marker_copies);
+      std::make_shared<const CompiledRegex>(marked.pattern, options, marked.marker_copies);
   if (!marked_regex->program.ok()) return fail(size_limit_error());
   return Regex(std::move(marked_regex));
 }
@@ -185,6 +141,14 @@ bool search_marked(const CompiledRegex& regex, std::string_view text) {
   return RE2::PartialMatch(mark_text(text, regex.marker_copies), regex.program);
 }
 
-std::string escape_regex(std::string_view text) { return RE2::QuoteMeta(text); }
+std::string escape_regex(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (std::string_view("\\.+*?()|[]{}^$#&-~").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 }  // namespace vorkel

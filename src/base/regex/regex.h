@@ -14,9 +14,9 @@
 
 namespace vorkel {
 
-// A compiled pattern. One with \b or \B is searched over marked text, where word boundaries
-// follow the Unicode-aware \w (see word_boundary.h); any other, and one with \C, which
-// reads bytes, is searched as it is.
+// A compiled pattern. One with word assertions (\b, \B, \<, \>, \b{start} and the like) is
+// searched over marked text, where they follow the word characters of \w (see
+// word_boundary.h); any other is searched as it is.
 struct CompiledRegex {
   CompiledRegex(const std::string& pattern, const RE2::Options& options, size_t marker_copies)
       : program(pattern, options), marker_copies(marker_copies) {}
@@ -28,9 +28,10 @@ struct CompiledRegex {
 
 using Regex = std::shared_ptr<const CompiledRegex>;
 
-// Compiles `pattern` (Unicode-aware, case-sensitive, `^`/`$` only at the ends of the text,
-// `.` not matching a line feed, compiled size limit 10485760 bytes, nesting depth 250) or
-// returns the engine's error text: "regex parse error:" with the pattern and carets under
+// Compiles `pattern`, in the common syntax of linear-time engines (see syntax.h), with its
+// defaults (Unicode-aware, case-sensitive, `^`/`$` only at the ends of the text, `.` not
+// matching a line feed, compiled size limit 10485760 bytes, nesting depth 250) or returns
+// the error text: "regex parse error:" with the pattern and carets under
 // the faulty part, or "Compiled regex exceeds size limit of 10485760 bytes.", also for a
 // pattern with word boundaries too large to search over marked text.
 Result<Regex> compile_regex(std::string_view pattern);

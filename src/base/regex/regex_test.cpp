@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/regex/regex_internal.h"
 #include "base/regex/syntax.h"
-#include "base/regex/syntax_internal.h"
+#include "base/regex/test_hooks.h"
 
 namespace vorkel {
 namespace {
@@ -66,10 +65,9 @@ TEST(Regex, PerlClassesAreUnicodeAware) {
       {R"(^[a\W]$)", "a", true},
       {R"(^[^a\W]$)", "a", false},
       {R"(^[^a\W]$)", "b", true},
-      // Escaped brackets and quoted text are not rewritten.
+      // Escaped brackets are not rewritten.
       {R"(^\\d$)", "\\d", true},
-      {R"(^\Q\d[&&]\E$)", "\\d[&&]", true},
-      {R"(^\Q\d\E$)", "5", false},
+      {R"(^\\d\[&&\]$)", "\\d[&&]", true},
       {R"(^[\]\\]+$)", "]\\", true},
       {R"(^[]a]+$)", "]a", true},
       {R"(^[\[\]]$)", "[", true},
@@ -258,7 +256,7 @@ TEST(Regex, WordBoundariesAgreeWithTheEngineOnAsciiText) {
   expect_engine_agrees_on_ascii_text(random_boundary_patterns(
       {"a", "1", "_", " ", R"(\n)", ".", R"(\w)", R"(\W)", R"(\d)", R"(\s)", "[a1]", "[^a]",
        "[^a-]", "[]a]", "[^]a]", R"(\x17)", R"([\x00-\x1f])", R"(\pL)", R"(\PL)", R"(\p{Cc})",
-       "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})", R"(\Qa.\E)"},
+       "[[:^alpha:]]", "(?i:A)", "(?s:.)", R"(\x{1})", R"(a\.)"},
       160, 20240601));
 }
 
@@ -315,19 +313,8 @@ TEST(Regex, RepeatedAssertionsCostWhatOneDoes) {
   }
 }
 
-// \C reads single bytes, which could split a character of the marked text: such a pattern
-// keeps RE2's own ASCII word boundaries.
-TEST(Regex, PatternsReadingBytesKeepTheEngineBoundaries) {
-  Result<Regex> single_byte = compile_regex(R"(^\C\b)");
-  ASSERT_TRUE(single_byte.ok()) << single_byte.error();
-  EXPECT_EQ((*single_byte)->marker_copies, 0u);
-  EXPECT_TRUE(regex_search(**single_byte, "a!"));
-  EXPECT_FALSE(regex_search(**single_byte, "ab"));
-  EXPECT_FALSE(regex_search(**single_byte, "\u00e9"));
-}
-
-// Any other pattern with word boundaries is searched over marked text or refused as too
-// large, never searched with RE2's ASCII boundaries, whose meaning differs: its rewrite too
+// A pattern with word boundaries is searched over marked text or refused as too large,
+// never searched with RE2's ASCII boundaries, whose meaning differs: its rewrite too
 // large for RE2, or one whose marked text would need too many copies per gap.
 TEST(Regex, PatternsTooLargeToMarkAreRefused) {
   const std::string too_large = "Compiled regex exceeds size limit of 10485760 bytes.";
@@ -336,8 +323,12 @@ TEST(Regex, PatternsTooLargeToMarkAreRefused) {
   // starts the match): 16 copies are the most.
   std::string most_copies = R"(\b(?:x?\b){14})";
   std::string too_many_copies = R"(\b(?:x?\b){15})";
+  EXPECT_EQ(compile_error(too_many_copies),
+            "regex parse error:\n    " + too_many_copies + "\n    " +
+                std::string(too_many_copies.size(), '^') +
+                "\nerror: a match could test more than 16 word assertions between two characters");
+  EXPECT_EQ(compile_error(R"(\b)" + word + R"(\b)"), too_large);
   for (const std::string& pattern : {R"(\b)" + word + R"(\b)", too_many_copies}) {
-    EXPECT_EQ(compile_error(pattern), too_large) << pattern.substr(0, 20);
     // RE2 takes it with its own boundaries.
     RE2 engine(translate_regex(pattern).pattern, regex_engine_options());
     EXPECT_TRUE(engine.ok()) << pattern.substr(0, 20);
@@ -348,9 +339,11 @@ TEST(Regex, PatternsTooLargeToMarkAreRefused) {
 }
 
 struct ErrorCase {
-  std::string_view pattern;
-  std::string_view error;
+  std::string pattern;
+  std::string error;
 };
+
+const std::string kLookAround = "look-around, including look-ahead and look-behind, is not supported";
 
 TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
   const ErrorCase cases[] = {
@@ -363,40 +356,29 @@ TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
       // Rewritten constructs before the fault do not shift the carets.
       {R"(\d\w\q)", "regex parse error:\n    \\d\\w\\q\n        ^^\nerror: invalid escape sequence"},
       // Columns count characters, not bytes.
-      {"\u00e9\u00e9*+", "regex parse error:\n    \u00e9\u00e9*+\n      ^^\nerror: bad repetition operator"},
-      {"a**", "regex parse error:\n    a**\n     ^^\nerror: bad repetition operator"},
+      {"\u00e9\u00e9)", "regex parse error:\n    \u00e9\u00e9)\n      ^\nerror: unexpected )"},
       {"*a", "regex parse error:\n    *a\n    ^\nerror: no argument for repetition operator"},
       {"[a", "regex parse error:\n    [a\n    ^^\nerror: missing ]"},
       {"[z-a]", "regex parse error:\n    [z-a]\n     ^^^\nerror: invalid character class range"},
-      {"a{1001}", "regex parse error:\n    a{1001}\n     ^^^^^^\nerror: invalid repetition size"},
       // An earlier valid copy of the faulty fragment is passed over.
       {"z-a[z-a]", "regex parse error:\n    z-a[z-a]\n        ^^^\nerror: invalid character class range"},
-      {"(a{1000}){1000}",
-       "regex parse error:\n    (a{1000}){1000}\n             ^^^^^^\nerror: invalid repetition size"},
       {"a{2,1}", "regex parse error:\n    a{2,1}\n     ^^^^^\nerror: invalid repetition size"},
       {"ab\\", "regex parse error:\n    ab\\\n      ^\nerror: trailing \\"},
-      {R"(\p{Nope})", "regex parse error:\n    \\p{Nope}\n    ^^^^^^^^\nerror: invalid character class range"},
+      {R"(\p{Nope})", "regex parse error:\n    \\p{Nope}\n    ^^^^^^^^\nerror: Unicode property not found"},
       // Look-around and backreferences are refused.
-      {"(?=a)", "regex parse error:\n    (?=a)\n    ^^^\nerror: invalid perl operator"},
-      {"(?!a)", "regex parse error:\n    (?!a)\n    ^^^\nerror: invalid perl operator"},
-      {"x(?<=a)", "regex parse error:\n    x(?<=a)\n     ^^^\nerror: invalid perl operator"},
-      {"(?<!a)", "regex parse error:\n    (?<!a)\n    ^^^\nerror: invalid perl operator"},
+      {"(?=a)", "regex parse error:\n    (?=a)\n    ^^^\nerror: " + kLookAround},
+      {"(?!a)", "regex parse error:\n    (?!a)\n    ^^^\nerror: " + kLookAround},
+      {"x(?<=a)", "regex parse error:\n    x(?<=a)\n     ^^^^\nerror: " + kLookAround},
+      {"(?<!a)", "regex parse error:\n    (?<!a)\n    ^^^^\nerror: " + kLookAround},
       {R"((a)\1)", "regex parse error:\n    (a)\\1\n       ^^\nerror: backreferences are not supported"},
       // RE2 alone would read these as octal characters.
       {R"((a)\12)", "regex parse error:\n    (a)\\12\n       ^^\nerror: backreferences are not supported"},
       {R"([\12])", "regex parse error:\n    [\\12]\n     ^^\nerror: backreferences are not supported"},
       {R"(a\0)", "regex parse error:\n    a\\0\n     ^^\nerror: octal escapes are not supported"},
-      {"(?P=n)", "regex parse error:\n    (?P=n)\n    ^^^\nerror: invalid perl operator"},
+      {"(?P=n)", "regex parse error:\n    (?P=n)\n    ^^^^\nerror: backreferences are not supported"},
       // A rewritten group name is reported in the user's spelling.
       {"(?<>a)(?<>b)", "regex parse error:\n    (?<>a)(?<>b)\n    ^^^^\nerror: invalid named capture group"},
       {"(?<a", "regex parse error:\n    (?<a\n    ^^^^\nerror: invalid named capture group"},
-      // Class set operations and nested classes would be misread, so they are refused.
-      {"[a-z&&[^aeiou]]",
-       "regex parse error:\n    [a-z&&[^aeiou]]\n        ^^\nerror: character class set operations are not supported"},
-      {"[a--b]", "regex parse error:\n    [a--b]\n      ^^\nerror: character class set operations are not supported"},
-      {"[a~~b]", "regex parse error:\n    [a~~b]\n      ^^\nerror: character class set operations are not supported"},
-      {"x[a[b]]", "regex parse error:\n    x[a[b]]\n       ^\nerror: nested character classes are not supported"},
-      {"[^[a]]", "regex parse error:\n    [^[a]]\n      ^\nerror: nested character classes are not supported"},
       {"(?<n>a)(?P<n>b)",
        "regex parse error:\n    (?<n>a)(?P<n>b)\n           ^^^^^^\nerror: duplicate capture group name"},
   };
@@ -405,7 +387,7 @@ TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
 
 TEST(Regex, ClassCharactersThatAreNoSetOperation) {
   for (std::string_view pattern : {"[&]", "[a-]", "[-a]", "[~a&b]", R"([a\&\&b])", R"([a\-\-b])",
-                                   "a&&b--c~~d", "[[:digit:]-]", R"(\Q[[a&&b]]\E)"}) {
+                                   "a&&b--c~~d", "[[:digit:]-]", R"(\[\[a&&b\]\])"}) {
     EXPECT_EQ(compile_error(pattern), "compiled") << pattern;
   }
 }
@@ -452,7 +434,8 @@ TEST(Regex, PatternsPastTheEnginesWalkingBudgetWriteNothing) {
       {dots + ".", too_large},
       // RE2 gives up on this while parsing, where it would say "invalid repetition size".
       {"(?:" + dots + "){2}", too_large},
-      {"a**" + dots, "regex parse error:\n    a**" + dots + "\n     ^^\nerror: bad repetition operator"},
+      {"a{2,1}" + dots,
+       "regex parse error:\n    a{2,1}" + dots + "\n     ^^^^^\nerror: invalid repetition size"},
   };
   for (const auto& [pattern, error] : cases) {
     ::testing::internal::CaptureStderr();

@@ -158,7 +158,6 @@ class Bound {
     switch (token.kind) {
       case RegexToken::Kind::Literal:
       case RegexToken::Kind::Class:
-      case RegexToken::Kind::AnyByte:
       case RegexToken::Kind::Assertion: {
         bool literal = token.kind == RegexToken::Kind::Literal;
         bool fold_case = (node.flags & kFoldCase) != 0;

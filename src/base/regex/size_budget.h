@@ -12,6 +12,11 @@ namespace vorkel {
 
 inline constexpr uint64_t kRegexWalkBudget = 1000000;
 
+// The largest compiled program a pattern may produce, in bytes.
+inline constexpr uint64_t kRegexSizeLimit = 10485760;
+// A program within the size limit holds at most this many instructions of eight bytes.
+inline constexpr uint64_t kMaxRegexInstructions = kRegexSizeLimit / 8;
+
 struct RegexTreeBound {
   // At least as many nodes as RE2's parse tree of the whole pattern holds.
   uint64_t nodes = 0;

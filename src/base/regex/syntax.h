@@ -1,12 +1,12 @@
 #pragma once
 
-// Rewrites a pattern of the common regex syntax into the dialect RE2 reads, so that the
-// constructs where RE2 differs mean what users expect: \d, \s, \w and their negations are
-// Unicode-aware, `(?<name>...)` names a group, and class set operations or nested classes,
-// which RE2 would silently read as plain characters, are refused. Everything else passes
-// through unchanged for RE2 to accept or refuse.
-
-#include <unicode/uchar.h>
+// Translates a pattern of the common regex syntax, the one of Rust's regex crate without
+// look-around and backreferences, into the dialect RE2 reads. The translator parses the
+// whole pattern and refuses what that syntax refuses. Every class, property and class set
+// operation becomes one flat list of ranges computed with ICU (closed under case folding
+// first where (?i) is on, then combined and negated), so RE2 never reads a class of its
+// own; counts and nested repetitions RE2 would refuse are split into pieces it takes;
+// verbose mode, Unicode mode and the word assertions are the translator's to apply.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vorkel {
+#include "base/regex/word_boundary.h"
 
-// The general categories of the word characters \w stands for: letters, marks, decimal digits
-// and connector punctuation.
-inline constexpr uint32_t kWordCategories =
-    U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK;
+namespace vorkel {
 
 // A refusal by the translator itself: a description and the byte range of the source
 // pattern that caused it.
@@ -31,22 +28,22 @@ struct RegexSyntaxError {
 };
 
 struct RegexTranslation {
-  // One source construct and where its rewritten form starts in `pattern`. Segments are in
-  // order and cover `pattern` without gaps, so an RE2 error fragment can be traced back to
-  // the source text.
+  // One source construct and where its rewritten form starts in `pattern`, in order, so
+  // that an RE2 error fragment can be traced back to the source text.
   struct Segment {
     size_t out_begin;
     size_t source_begin;
     size_t source_end;
-    bool in_class;
   };
 
   std::string pattern;
   std::vector<Segment> segments;
-  // Source offsets of the groups still open at the end, innermost last.
-  std::vector<size_t> open_groups;
-  // Source offset of the first `)` that closes no group.
-  std::optional<size_t> stray_close;
+  // What each \b and \B of `pattern` stands for, in order. RE2 alone reads them as its ASCII
+  // boundaries, which have the same program size; the search over marked text applies them.
+  std::vector<WordAssertion> word_assertions;
+  // The pattern is sure to exceed the size limit: split up, its repetitions alone would
+  // take more instructions than the limit allows.
+  bool too_large = false;
   std::optional<RegexSyntaxError> error;
 };
 

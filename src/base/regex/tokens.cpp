@@ -183,10 +183,6 @@ void RegexTokenReader::read_escape(RegexToken& token) {
     case 'z': return assertion(RegexToken::Assertion::TextEnd);
     case 'b': return assertion(RegexToken::Assertion::WordBoundary);
     case 'B': return assertion(RegexToken::Assertion::NotWordBoundary);
-    case 'C':
-      token.kind = RegexToken::Kind::AnyByte;
-      ++i_;
-      return;
     case 'p':
     case 'P':
       token.kind = RegexToken::Kind::Class;

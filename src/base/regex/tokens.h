@@ -25,7 +25,6 @@ struct RegexToken {
   enum class Kind : uint8_t {
     Literal,    // one character: `code_point`
     Class,      // one character of a set: `.`, `[...]`, `\pL`, `\P{Greek}`, `\d`, ...
-    AnyByte,    // `\C`
     Assertion,  // `assertion`
     Open,       // `(`, `(?:`, `(?flags:`, `(?P<name>`
     Flags,      // `(?flags)`: changes the flags up to the end of the enclosing group

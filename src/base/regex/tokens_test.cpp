@@ -14,7 +14,6 @@ std::string describe(const RegexToken& t) {
   switch (t.kind) {
     case Kind::Literal: return "lit " + std::to_string(t.code_point);
     case Kind::Class: return "class " + std::string(t.text);
-    case Kind::AnyByte: return "byte";
     case Kind::Assertion: return "assert " + std::to_string(static_cast<int>(t.assertion));
     case Kind::Open:
       return std::string(t.capture ? "capture " : "group ") + std::to_string(t.flags_on) + "/" +
@@ -44,9 +43,9 @@ TEST(RegexTokens, ReadsEveryConstruct) {
       {R"(a\.\x{E9}\x41\n)", {"lit 97", "lit 46", "lit 233", "lit 65", "lit 10"}},
       {"\u00e9", {"lit 233"}},
       {R"(\Qa|\E|\Q\\E)", {"lit 97", "lit 124", "bar", "lit 92"}},
-      {R"(.[^]a\]][[:alpha:]x]\pL\P{Greek}\d\C)",
+      {R"(.[^]a\]][[:alpha:]x]\pL\P{Greek}\d)",
        {"class .", R"(class [^]a\]])", "class [[:alpha:]x]", R"(class \pL)", R"(class \P{Greek})",
-        R"(class \d)", "byte"}},
+        R"(class \d)"}},
       {R"(^$\A\z\b\B)", {"assert 0", "assert 1", "assert 2", "assert 3", "assert 4", "assert 5"}},
       {"(a)(?:b)(?P<n>c)(?i-s:d)(?m)", {"capture 0/0", "lit 97", "close", "group 0/0", "lit 98",
                                          "close", "capture 0/0", "lit 99", "close", "group 1/4",

@@ -75,7 +75,6 @@ typename Pass::Group walk_regex_groups(std::string_view pattern, Pass& pass) {
         break;
       case RegexToken::Kind::Literal:
       case RegexToken::Kind::Class:
-      case RegexToken::Kind::AnyByte:
       case RegexToken::Kind::Assertion:
         at.repeatable = true;
         break;

@@ -6,36 +6,45 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
-#include "base/regex/syntax.h"
+#include "base/regex/char_sets.h"
 #include "base/regex/tokens.h"
 #include "base/regex/walk.h"
-#include "base/regex/word_boundary_internal.h"
 #include "base/text.h"
 
 namespace vorkel {
 namespace {
 
 // The reserved characters: the escape first, then the markers. A marker's index is
-// 9 * (word boundary) + 3 * start + end, where start is 2 at the start of the text, 1 after a
-// line feed, else 0, and end is 2 at the end of the text, 1 before a line feed, else 0.
+// 5 * (what stands before the gap) + (what stands after it), each one of the sides below.
 constexpr char kEscape = 0x01;
-constexpr char kFirstMarker = 0x0E;
-constexpr int kMarkers = 18;
+constexpr int kSides = 5;
+constexpr int kEdge = 0;       // the start or the end of the text
+constexpr int kLineFeed = 1;
+constexpr int kAsciiWord = 2;  // a word character of ASCII
+constexpr int kOtherWord = 3;  // a word character beyond ASCII
+constexpr int kOther = 4;      // any other character, and bytes that are no UTF-8
+constexpr int kMarkers = kSides * kSides;
 constexpr int kReserved = 1 + kMarkers;
 
-bool is_reserved(char32_t c) {
-  return c == kEscape || (c >= kFirstMarker && c < static_cast<char32_t>(kFirstMarker + kMarkers));
-}
+// The markers are 0x02-0x08 and 0x0E-0x1F, which leaves tab, line feed, vertical tab, form
+// feed and carriage return to the text.
+char32_t marker_character(int index) { return index < 7 ? 0x02 + index : 0x0E + (index - 7); }
+
+bool is_reserved(char32_t c) { return (c >= 0x01 && c <= 0x08) || (c >= 0x0E && c <= 0x1F); }
 
 // Position in the reserved list; the escape is followed by it as two digits.
-int reserved_index(char32_t c) { return c == kEscape ? 0 : static_cast<int>(c - kFirstMarker) + 1; }
-char32_t reserved_character(int index) { return index == 0 ? kEscape : kFirstMarker + index - 1; }
+int reserved_index(char32_t c) {
+  if (c == static_cast<char32_t>(kEscape)) return 0;
+  return 1 + static_cast<int>(c <= 0x08 ? c - 0x02 : c - 0x0E + 7);
+}
+char32_t reserved_character(int index) { return index == 0 ? kEscape : marker_character(index - 1); }
 
-constexpr std::string_view kAllMarkers = "[\\x0E-\\x1F]";
+constexpr std::string_view kAllMarkers = "[\\x02-\\x08\\x0E-\\x1F]";
 // Class items for the reserved characters, to keep them out of a negated class.
-constexpr std::string_view kReservedItems = "\\x01\\x0E-\\x1F";
+constexpr std::string_view kReservedItems = "\\x01-\\x08\\x0E-\\x1F";
 
 // A set of markers, bit `index` for the marker of that index.
 using MarkerSet = uint32_t;
@@ -44,12 +53,12 @@ constexpr MarkerSet kEveryMarker = (MarkerSet{1} << kMarkers) - 1;
 // What matches no character at all.
 constexpr std::string_view kNothing = "[^\\x00-\\x{10FFFF}]";
 
-// The markers whose index passes `holds`.
+// The markers whose sides pass `holds`.
 template <typename Holds>
 MarkerSet markers_where(Holds holds) {
   MarkerSet out = 0;
   for (int index = 0; index < kMarkers; ++index) {
-    if (holds(index / 9 == 1, index / 3 % 3, index % 3)) out |= MarkerSet{1} << index;
+    if (holds(index / kSides, index % kSides)) out |= MarkerSet{1} << index;
   }
   return out;
 }
@@ -58,23 +67,37 @@ std::string marker_class(MarkerSet markers) {
   if (markers == 0) return std::string(kNothing);
   std::string out = "[";
   for (int index = 0; index < kMarkers; ++index) {
-    if (markers & (MarkerSet{1} << index)) out += regex_code_point(kFirstMarker + index);
+    if (markers & (MarkerSet{1} << index)) out += regex_code_point(marker_character(index));
   }
   return out + "]";
 }
 
-MarkerSet assertion_markers(RegexToken::Assertion assertion, bool multi_line) {
+bool word_assertion_holds(WordAssertion word, int before_side, int after_side) {
+  using W = WordAssertion;
+  bool ascii = word >= W::AsciiBoundary;
+  auto is_word = [&](int side) { return side == kAsciiWord || (!ascii && side == kOtherWord); };
+  bool before = is_word(before_side), after = is_word(after_side);
+  switch (word) {
+    case W::Boundary: case W::AsciiBoundary: return before != after;
+    case W::NotBoundary: return before == after;
+    case W::Start: case W::AsciiStart: return !before && after;
+    case W::End: case W::AsciiEnd: return before && !after;
+    case W::StartHalf: case W::AsciiStartHalf: return !before;
+    case W::EndHalf: case W::AsciiEndHalf: return !after;
+  }
+  return false;
+}
+
+MarkerSet assertion_markers(RegexToken::Assertion assertion, bool multi_line, WordAssertion word) {
   using A = RegexToken::Assertion;
-  if (assertion == A::LineStart) assertion = multi_line ? A::LineStart : A::TextStart;
-  if (assertion == A::LineEnd) assertion = multi_line ? A::LineEnd : A::TextEnd;
-  return markers_where([&](bool boundary, int start, int end) {
+  return markers_where([&](int before, int after) {
     switch (assertion) {
-      case A::WordBoundary: return boundary;
-      case A::NotWordBoundary: return !boundary;
-      case A::TextStart: return start == 2;
-      case A::LineStart: return start >= 1;
-      case A::TextEnd: return end == 2;
-      case A::LineEnd: return end >= 1;
+      case A::TextStart: return before == kEdge;
+      case A::LineStart: return multi_line ? before <= kLineFeed : before == kEdge;
+      case A::TextEnd: return after == kEdge;
+      case A::LineEnd: return multi_line ? after <= kLineFeed : after == kEdge;
+      case A::WordBoundary:
+      case A::NotWordBoundary: return word_assertion_holds(word, before, after);
     }
     return false;
   });
@@ -239,9 +262,10 @@ void apply_repeat(Piece& piece, const RegexToken& token) {
 
 class Rewriter {
  public:
-  std::optional<MarkedPattern> run(std::string_view pattern) {
+  explicit Rewriter(const std::vector<WordAssertion>& assertions) : assertions_(assertions) {}
+
+  MarkedPattern run(std::string_view pattern) {
     Piece whole = walk_regex_groups(pattern, *this).close();
-    if (reads_bytes_) return std::nullopt;
     if (whole.kind == Piece::Kind::Asserting) {
       whole.gaps = Gaps::nothing();
       add_run(whole.holds, whole.text, whole.gaps);
@@ -276,7 +300,15 @@ class Rewriter {
       case RegexToken::Kind::Assertion: {
         Piece piece;
         piece.kind = Piece::Kind::Asserting;
-        piece.holds = assertion_markers(token.assertion, (node.flags & kMultiLine) != 0);
+        WordAssertion word = token.assertion == RegexToken::Assertion::NotWordBoundary
+                                 ? WordAssertion::NotBoundary
+                                 : WordAssertion::Boundary;
+        if ((token.assertion == RegexToken::Assertion::WordBoundary ||
+             token.assertion == RegexToken::Assertion::NotWordBoundary) &&
+            next_assertion_ < assertions_.size()) {
+          word = assertions_[next_assertion_++];
+        }
+        piece.holds = assertion_markers(token.assertion, (node.flags & kMultiLine) != 0, word);
         frame.pieces.push_back(piece);
         break;
       }
@@ -293,11 +325,6 @@ class Rewriter {
         frame.pieces.push_back(piece);
         break;
       }
-      case RegexToken::Kind::AnyByte:
-        // The rewrite is dropped; the piece stays for a repetition to apply to.
-        reads_bytes_ = true;
-        frame.pieces.emplace_back();
-        break;
       case RegexToken::Kind::Open:  // groups are the walk's to open and close
       case RegexToken::Kind::Close:
         break;
@@ -332,10 +359,10 @@ class Rewriter {
     return piece;
   }
 
-  // The two digits of any of `indices` (ascending), as `(?:0[3-7]|1[05])`, or of any
-  // reserved character at all as `[01][0-9]`: no other digits follow an escape.
+  // The two digits of any of `indices` (ascending), as `(?:0[34567]|1[05])`, or of any
+  // reserved character at all as `[0-2][0-9]`: no other digits follow an escape.
   static std::string escaped_indices(const std::vector<int>& indices) {
-    if (indices.size() == static_cast<size_t>(kReserved)) return "[01][0-9]";
+    if (indices.size() == static_cast<size_t>(kReserved)) return "[0-2][0-9]";
     std::string out = "(?:";
     for (int tens = 0; tens <= (kReserved - 1) / 10; ++tens) {
       std::string units;
@@ -438,31 +465,14 @@ class Rewriter {
   }
 
   std::map<std::string, std::vector<int>> cache_;
-  bool reads_bytes_ = false;  // the pattern holds \C
+  const std::vector<WordAssertion>& assertions_;
+  size_t next_assertion_ = 0;
 };
 
 }  // namespace
 
-bool is_word_character(char32_t c) {
-  if (c < 0x80) return is_word_byte(static_cast<char>(c));
-  return (U_MASK(u_charType(static_cast<UChar32>(c))) & kWordCategories) != 0;
-}
-
-bool has_word_boundary(std::string_view pattern) {
-  RegexTokenReader reader(pattern);
-  RegexToken token;
-  while (reader.next(token)) {
-    if (token.kind == RegexToken::Kind::Assertion &&
-        (token.assertion == RegexToken::Assertion::WordBoundary ||
-         token.assertion == RegexToken::Assertion::NotWordBoundary)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::optional<MarkedPattern> mark_pattern(std::string_view pattern) {
-  return Rewriter().run(pattern);
+MarkedPattern mark_pattern(std::string_view pattern, const std::vector<WordAssertion>& assertions) {
+  return Rewriter(assertions).run(pattern);
 }
 
 std::string mark_text(std::string_view text, size_t copies) {
@@ -470,17 +480,19 @@ std::string mark_text(std::string_view text, size_t copies) {
   // the markers.
   std::string out(3 * text.size() + (text.size() + 1) * copies, '\0');
   char* at = out.data();
-  bool previous_word = false;
-  int start = 2;
+  int before = kEdge;
   size_t i = 0;
   for (;;) {
     bool at_end = i >= text.size();
     CodePoint c = at_end ? CodePoint{} : next_code_point(text, i);
-    // Bytes that are no UTF-8 are no word character; RE2 matches them with nothing but \C.
-    bool word = c.valid && is_word_character(c.value);
-    bool line_feed = c.value == '\n';
-    int end = at_end ? 2 : line_feed ? 1 : 0;
-    char marker = static_cast<char>(kFirstMarker + (previous_word != word ? 9 : 0) + 3 * start + end);
+    // Bytes that are no UTF-8 are no word character.
+    int after = at_end             ? kEdge
+                : !c.valid         ? kOther
+                : c.value == '\n'  ? kLineFeed
+                : c.value < 0x80   ? (is_word_byte(static_cast<char>(c.value)) ? kAsciiWord : kOther)
+                : is_word_character(c.value) ? kOtherWord
+                                             : kOther;
+    char marker = static_cast<char>(marker_character(kSides * before + after));
     for (size_t k = 0; k < copies; ++k) *at++ = marker;
     if (at_end) break;
     size_t next = i + c.length;
@@ -490,8 +502,7 @@ std::string mark_text(std::string_view text, size_t copies) {
     } else {
       for (size_t k = i; k < next; ++k) *at++ = text[k];
     }
-    previous_word = word;
-    start = line_feed ? 1 : 0;
+    before = after;
     i = next;
   }
   out.resize(static_cast<size_t>(at - out.data()));

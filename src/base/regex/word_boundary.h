@@ -3,7 +3,8 @@
 // Unicode word boundaries on top of RE2, whose \b and \B know only ASCII word characters and
 // which has no look-around to build them from. The searched text is marked instead: every
 // gap between characters, and both ends, gets a run of copies of a marker character that
-// records what holds there (word boundary or not, start or end of the text or of a line).
+// records what stands on either side: the start or end of the text, a line feed, an ASCII
+// word character, another word character, or any other character.
 // The pattern is rewritten to match the marked text: each assertion consumes one marker copy
 // of a kind for which it holds, each character-consuming atom first skips what is left of
 // the gap's markers. Markers and the escape character come from a reserved set of ASCII
@@ -17,14 +18,27 @@
 // rewritten as one assertion: \b{1000} needs one copy, not a thousand.
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorkel {
 
-// Whether a pattern in RE2's syntax holds \b or \B outside classes and quoted text.
-bool has_word_boundary(std::string_view pattern);
+// What a word assertion tests, on Unicode word characters (\w) or ASCII ones.
+enum class WordAssertion : uint8_t {
+  Boundary,         // \b
+  NotBoundary,      // \B
+  Start,            // \< or \b{start}: no word character before, one after
+  End,              // \> or \b{end}: one before, none after
+  StartHalf,        // \b{start-half}: no word character before
+  EndHalf,          // \b{end-half}: none after
+  AsciiBoundary,    // the same with ASCII word characters, as (?-u) reads them
+  AsciiStart,
+  AsciiEnd,
+  AsciiStartHalf,
+  AsciiEndHalf,
+};
 
 struct MarkedPattern {
   std::string pattern;  // for RE2, to search the marked text with
@@ -32,9 +46,9 @@ struct MarkedPattern {
   size_t marker_copies = 1;
 };
 
-// The rewrite of a pattern that RE2 accepted; nothing when it holds \C, a single byte,
-// which could split a character of the marked text.
-std::optional<MarkedPattern> mark_pattern(std::string_view pattern);
+// The rewrite of a pattern that RE2 accepted. Each \b or \B of it, in order, stands for
+// the next of `assertions`; past their end, for the Unicode \b or \B.
+MarkedPattern mark_pattern(std::string_view pattern, const std::vector<WordAssertion>& assertions);
 
 // The text marked for a rewritten pattern that needs `copies` markers per gap.
 std::string mark_text(std::string_view text, size_t copies);

@@ -4,61 +4,58 @@
 
 #include <string>
 
-#include "base/regex/word_boundary_internal.h"
+#include "base/regex/char_sets.h"
 
 namespace vorkel {
 namespace {
 
-// The marker of a gap: 0x0E + 9 * (word boundary) + 3 * start + end, start 2 at the start of
-// the text and 1 after a line feed, end 2 at the end of the text and 1 before a line feed.
-char marker(bool boundary, int start, int end) {
-  return static_cast<char>(0x0E + 9 * boundary + 3 * start + end);
+// What stands on either side of a gap: the edge of the text, a line feed, an ASCII word
+// character, another word character, or anything else.
+enum Side { kEdge, kLineFeed, kAsciiWord, kOtherWord, kOther };
+
+// The marker of a gap, 5 * (the side before) + (the side after), counted over 0x02-0x08 and
+// then 0x0E-0x1F.
+char marker(Side before, Side after) {
+  int index = 5 * before + after;
+  return static_cast<char>(index < 7 ? 0x02 + index : 0x0E + index - 7);
 }
 
 TEST(MarkText, EveryGapCarriesItsFacts) {
-  std::string expected;
-  expected += marker(true, 2, 0) + std::string("a") + marker(true, 0, 1) + "\n" +
-              marker(false, 1, 2);
-  EXPECT_EQ(mark_text("a\n", 1), expected);
-
-  EXPECT_EQ(mark_text("", 3), std::string(3, marker(false, 2, 2)));
+  EXPECT_EQ(mark_text("a\n", 1), marker(kEdge, kAsciiWord) + std::string("a") +
+                                     marker(kAsciiWord, kLineFeed) + "\n" +
+                                     marker(kLineFeed, kEdge));
+  EXPECT_EQ(mark_text("", 3), std::string(3, marker(kEdge, kEdge)));
   // Letters with accents, combining marks and other scripts' digits are word characters.
-  EXPECT_EQ(mark_text("e\u0301\u0663", 1), marker(true, 2, 0) + std::string("e") +
-                                              marker(false, 0, 0) + "\u0301" +
-                                              marker(false, 0, 0) + "\u0663" + marker(true, 0, 2));
-  EXPECT_EQ(mark_text("-\U0001F600", 2), std::string(2, marker(false, 2, 0)) + "-" +
-                                             std::string(2, marker(false, 0, 0)) + "\U0001F600" +
-                                             std::string(2, marker(false, 0, 2)));
+  EXPECT_EQ(mark_text("e\u0301\u0663", 1),
+            marker(kEdge, kAsciiWord) + std::string("e") + marker(kAsciiWord, kOtherWord) +
+                "\u0301" + marker(kOtherWord, kOtherWord) + "\u0663" + marker(kOtherWord, kEdge));
+  EXPECT_EQ(mark_text("-\U0001F600", 2), std::string(2, marker(kEdge, kOther)) + "-" +
+                                             std::string(2, marker(kOther, kOther)) +
+                                             "\U0001F600" + std::string(2, marker(kOther, kEdge)));
+  // Joined by a zero width joiner, two emoji are no word characters, but the joiner is.
+  EXPECT_EQ(mark_text("\u200d-", 1), marker(kEdge, kOtherWord) + std::string("\u200d") +
+                                         marker(kOtherWord, kOther) + "-" +
+                                         marker(kOther, kEdge));
 }
 
 // A text character that could be read as a marker or as the escape is escaped itself.
 TEST(MarkText, ReservedCharactersAreEscaped) {
-  EXPECT_EQ(mark_text("\x01\x0E\x1F\x0D", 1),
-            marker(false, 2, 0) + std::string("\x01" "00") + marker(false, 0, 0) + "\x01" "01" +
-                marker(false, 0, 0) + "\x01" "18" + marker(false, 0, 0) + "\r" +
-                marker(false, 0, 2));
+  EXPECT_EQ(mark_text("\x01\x0E\x1F\x0D\x08", 1),
+            marker(kEdge, kOther) + std::string("\x01" "00") + marker(kOther, kOther) +
+                "\x01" "08" + marker(kOther, kOther) + "\x01" "25" + marker(kOther, kOther) +
+                "\r" + marker(kOther, kOther) + "\x01" "07" + marker(kOther, kEdge));
   // Bytes that are no UTF-8 pass unchanged and count as no word character.
-  EXPECT_EQ(mark_text("a\xff", 1), marker(true, 2, 0) + std::string("a") + marker(true, 0, 0) +
-                                       "\xff" + marker(false, 0, 2));
+  EXPECT_EQ(mark_text("a\xff", 1), marker(kEdge, kAsciiWord) + std::string("a") +
+                                       marker(kAsciiWord, kOther) + "\xff" +
+                                       marker(kOther, kEdge));
 }
 
 TEST(MarkText, WordCharacters) {
-  for (char32_t c : {U'a', U'Z', U'0', U'_', U'\u00e9', U'\u0301', U'\u0663', U'\u203f', U'\u65e5'})
+  for (char32_t c : {U'a', U'Z', U'0', U'_', U'\u00e9', U'\u0301', U'\u0663', U'\u203f', U'\u65e5',
+                     U'\u2160', U'\u3007', U'\u16ee', U'\u24b6', U'\u200c', U'\u200d'})
     EXPECT_TRUE(is_word_character(c)) << static_cast<unsigned>(c);
-  for (char32_t c : {U'-', U' ', U'\n', U'\u00b2', U'\u3000', U'\U0001F600', U'\x17'})
+  for (char32_t c : {U'-', U' ', U'\n', U'\u00b2', U'\u3000', U'\U0001F600', U'\x17', U'\u00bd'})
     EXPECT_FALSE(is_word_character(c)) << static_cast<unsigned>(c);
-}
-
-TEST(MarkPattern, OnlyBoundariesOutsideClassesAndQuotesCount) {
-  for (std::string_view pattern : {R"(\bx)", R"(a\B)", R"((?:\b)*)", R"(\Q\E\b)"})
-    EXPECT_TRUE(has_word_boundary(pattern)) << pattern;
-  for (std::string_view pattern : {R"(\\b)", R"(\Q\b\E)", R"([\x08])", "^a$", R"(\A\z)"})
-    EXPECT_FALSE(has_word_boundary(pattern)) << pattern;
-}
-
-TEST(MarkPattern, SingleBytesAreNotRewritten) {
-  EXPECT_FALSE(mark_pattern(R"(\b\C)").has_value());
-  EXPECT_TRUE(mark_pattern(R"(\b.)").has_value());
 }
 
 // A gap holds a copy for each assertion a path between two characters can meet, and one
@@ -75,9 +72,8 @@ TEST(MarkPattern, MarkerCopies) {
       {R"(x(?:y?\b){3})", 3}, {R"(\b(?:x?\b){3})", 5},
   };
   for (const auto& [pattern, copies] : cases) {
-    std::optional<MarkedPattern> marked = mark_pattern(pattern);
-    ASSERT_TRUE(marked) << pattern;
-    EXPECT_EQ(marked->marker_copies, copies) << pattern;
+    MarkedPattern marked = mark_pattern(pattern, {});
+    EXPECT_EQ(marked.marker_copies, copies) << pattern;
   }
 }
 
@@ -97,10 +93,7 @@ TEST(MarkPattern, RunsOfAssertionsAreOneAssertion) {
       {R"((?m:^)\b(?:$|\B)x)", R"((?m:^)\b$x)"},
   };
   for (const auto& [pattern, same] : cases) {
-    std::optional<MarkedPattern> marked = mark_pattern(pattern);
-    std::optional<MarkedPattern> expected = mark_pattern(same);
-    ASSERT_TRUE(marked && expected) << pattern;
-    EXPECT_EQ(marked->pattern, expected->pattern) << pattern;
+    EXPECT_EQ(mark_pattern(pattern, {}).pattern, mark_pattern(same, {}).pattern) << pattern;
   }
 }
 
