@@ -93,7 +93,7 @@ std::optional<std::string> read_whole(const std::string& path) {
 // the same cache and saves it unchanged: so every read finds that same whole text, and so
 // does every run, which would otherwise take a torn file for an empty cache and drop all
 // entries but its own. Each run reports what the request's first run reported.
-TEST(CacheBinary, ConcurrentRunsNeverShowAPartialCacheFile) {
+TEST(CacheBinary, ConcurrentRunsNeverShowAHalfWrittenCacheFile) {
   constexpr size_t kProcessesPerRequest = 3;
   BinaryRunner runner;
   write_tree(runner);

@@ -28,7 +28,7 @@ void expect_requirements(const std::vector<DerivationCase>& cases) {
   }
 }
 
-TEST(QueryRequirement, CalleeValuesNeedEachPartBetweenFullStops) {
+TEST(QueryRequirement, CalleeValuesNeedEachPieceBetweenFullStops) {
   expect_requirements({
       {"call:print", R"("print")"},
       // A resolved name joins texts of the file at full stops: `from os import path` and

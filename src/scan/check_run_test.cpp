@@ -444,7 +444,7 @@ TEST_F(CheckRunTest, NamesThatDecodeAlikeKeepTheirOwnFindings) {
                                       {"\xff.py", "\xef\xbf\xbd.py"});
 }
 
-TEST(RuleCacheKey, EveryPartInItsPlace) {
+TEST(RuleCacheKey, EveryPieceInItsPlace) {
   RuleFile config;
   config.variables = {{"name", "os"}, {"shared", "config"}};
   Rule plain = rule("no-print", "call:print");

@@ -10,7 +10,7 @@
 namespace vorkel {
 namespace {
 
-TEST(FindResultsKey, EveryPartInItsPlace) {
+TEST(FindResultsKey, EveryPieceInItsPlace) {
   struct Case {
     FindIdentity identity;
     std::string root;

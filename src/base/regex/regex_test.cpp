@@ -345,7 +345,7 @@ struct ErrorCase {
 
 const std::string kLookAround = "look-around, including look-ahead and look-behind, is not supported";
 
-TEST(Regex, SyntaxErrorsPointAtTheFaultyPart) {
+TEST(Regex, SyntaxErrorsPointAtTheFault) {
   const ErrorCase cases[] = {
       {"(", "regex parse error:\n    (\n    ^\nerror: missing )"},
       {"ab(cd(e)", "regex parse error:\n    ab(cd(e)\n      ^\nerror: missing )"},

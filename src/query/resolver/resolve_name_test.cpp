@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ResolveCase{"Alias", kNp + "np.array(x)\n", "np.array", 0, resolved("numpy.array")},
         ResolveCase{"PlainImport", "import numpy\nnumpy.array(x)\n", "numpy.array", 0, resolved("numpy.array")},
-        ResolveCase{"DottedImportBindsFirstPart", "import os.path\nos.path.join(a)\n", "os.path.join", 0, resolved("os.path.join")},
+        ResolveCase{"DottedImportBindsFirstComponent", "import os.path\nos.path.join(a)\n", "os.path.join", 0, resolved("os.path.join")},
         ResolveCase{"DottedImportAlias", "import a.b as c\nc.f()\n", "c.f", 0, resolved("a.b.f")},
         ResolveCase{"BareNameIsResolvedToo", "from m import run\nrun()\n", "run", 0, resolved("m.run")},
         ResolveCase{"FromImportAlias", "from m import x as y\ny.go()\n", "y.go", 0, resolved("m.x.go")},
