@@ -22,10 +22,14 @@ struct Finding {
   uint64_t start_byte = 0;
   uint64_t end_byte = 0;
   StringMap captures;
-  // The file's path as the run's file list gave it, raw bytes (set by the find and check
-  // runs): `path` shows bytes that are not UTF-8 as U+FFFD, so two files can show alike, and
-  // a rewrite must open this one.
+  // The file's path as the run's file list gave it, raw bytes, where that is not `path`:
+  // `path` shows bytes that are not UTF-8 as U+FFFD, so two files can show alike, and a
+  // rewrite must open the listed one. Empty where the two are the same, as for nearly every
+  // file, so that the findings of a run hold each path once (the find and check runs set it).
   std::string listed_path;
+
+  // The path a rewrite opens: the file's path as listed.
+  const std::string& listed() const { return listed_path.empty() ? path : listed_path; }
 
   bool operator==(const Finding&) const = default;
 };

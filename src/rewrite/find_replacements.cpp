@@ -17,7 +17,7 @@ Status add_replacement_edit(EditsByFile& edits, const Finding& finding,
                             std::string_view template_text, const StringMap& variables) {
   Result<std::string> text = expand_replacement(template_text, variables, finding.captures);
   if (!text.ok()) return std::move(text).take_error();
-  edits[finding.listed_path].push_back(
+  edits[finding.listed()].push_back(
       Edit{std::move(*text), finding.start_byte, finding.end_byte});
   return {};
 }

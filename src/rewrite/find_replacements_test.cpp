@@ -25,7 +25,7 @@ Finding finding_at(const std::string& path, const std::string& source, const std
   EXPECT_NE(start, std::string::npos) << matched;
   Finding f;
   f.path = lossy_utf8(path);
-  f.listed_path = path;
+  if (f.path != path) f.listed_path = path;
   f.line = 1;
   f.column = start + 1;
   f.text = matched;

@@ -21,7 +21,7 @@ namespace vorkel {
 // rewritten once, and a file whose text is not the one `scanned` gives for it is refused
 // (apply_edits_by_file). The findings must come from a run without the cache, since cached
 // findings carry no byte ranges or captures; each finding's file is the one its
-// `listed_path` names, which the runs set. Fails with "change labels cannot be empty", a
+// `listed()` path names, which the runs set. Fails with "change labels cannot be empty", a
 // template message or a file-edit message, each unchanged.
 Result<ApplyCounts> apply_rule_changes(const std::vector<Finding>& findings, bool allow_unsafe,
                                        const std::vector<CompiledRule>& rules,

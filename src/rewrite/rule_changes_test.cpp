@@ -260,7 +260,7 @@ TEST(ApplyRuleChanges, TheLaterOfTwoRulesWithOneIdWins) {
   TempDir temp;
   temp.write("m.py", "a()\n");
   Finding finding;
-  finding.path = finding.listed_path = temp / "m.py";
+  finding.path = temp / "m.py";
   finding.rule_id = "same";
   finding.end_byte = 3;
   Result<ApplyCounts> counts = apply_rule_changes({finding}, false, compiled, kNoHashes);

@@ -24,8 +24,9 @@ namespace vorkel {
 // order), files in the order of the file list. The first error in file order ends the run and
 // nothing is saved. Stale cache entries are pruned per rule before the save; a failed save is
 // ignored. `max_matches` cuts the total at the end. `root` is PATH as given on the command
-// line, raw bytes. Each finding carries the `listed_path` of its file; with `scanned`, the
-// hash of the text of each file with findings is put there for a rewrite to check against.
+// line, raw bytes. Each finding carries the listed path of its file (`listed()`); with
+// `scanned`, the hash of the text of each file with findings is put there for a rewrite to
+// check against.
 Result<std::vector<Finding>> run_check(const std::string& root, const RuleFile& config,
                                        const std::vector<CompiledRule>& rules,
                                        const ScanOptions& options,

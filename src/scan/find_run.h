@@ -19,8 +19,8 @@ namespace vorkel {
 // order. The first error in file order ends the run and nothing is saved; `max_matches` cuts
 // the total and stops the merge, so later files' errors are not reported. A failed cache save
 // is ignored. `root` is PATH as given on the command line, raw bytes. Each finding carries
-// the `listed_path` of its file; with `scanned`, the hash of the text of each file with
-// findings is put there for a rewrite to check against.
+// the listed path of its file (`listed()`); with `scanned`, the hash of the text of each
+// file with findings is put there for a rewrite to check against.
 Result<std::vector<Finding>> run_find(const std::string& root, const Query& query,
                                       const ScanOptions& options, const RuleInfo& info,
                                       ScannedHashes* scanned = nullptr);

@@ -333,7 +333,7 @@ TEST_F(FindRunTest, ScannedHashesNameTheFilesWithFindings) {
       {shown, temp_ / "\xff.py"}};
   auto paths = [](const std::vector<Finding>& findings) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const Finding& f : findings) out.emplace_back(f.path, f.listed_path);
+    for (const Finding& f : findings) out.emplace_back(f.path, f.listed());
     return out;
   };
   EXPECT_EQ(paths(*findings), expected);

@@ -40,7 +40,9 @@ Result<RunSource> read_run_source(const Result<PythonParser>& parser, const Resu
 }
 
 void set_listed_path(std::vector<Finding>& findings, const std::string& path) {
-  for (Finding& finding : findings) finding.listed_path = path;
+  for (Finding& finding : findings) {
+    if (finding.path != path) finding.listed_path = path;
+  }
 }
 
 void record_scanned_file(ScannedHashes* scanned, const std::string& path,

@@ -70,7 +70,8 @@ auto parallel_parse_files(WorkerPool& pool, const std::vector<std::string>& file
       });
 }
 
-// Gives each of a file's findings the path the file was listed under, for a rewrite to open.
+// Gives each of a file's findings the path the file was listed under, for a rewrite to open
+// (`listed_path`, where it is not the finding's `path`).
 void set_listed_path(std::vector<Finding>& findings, const std::string& path);
 
 // For a rewrite: notes `hash` as the scanned text of the file listed as `path`. Nothing
