@@ -11,6 +11,7 @@
 
 #include "base/regex/regex.h"
 #include "base/regex/size_budget.h"
+#include "base/regex/syntax.h"
 #include "base/regex/test_hooks.h"
 
 namespace vorkel {

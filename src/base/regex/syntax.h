@@ -19,6 +19,9 @@
 
 namespace vorkel {
 
+// Groups and classes may nest at most this deep.
+inline constexpr size_t kRegexNestLimit = 250;
+
 // A refusal by the translator itself: a description and the byte range of the source
 // pattern that caused it.
 struct RegexSyntaxError {

@@ -11,10 +11,6 @@
 
 namespace vorkel {
 
-// Groups and classes may nest at most this deep; the regex and engine-limit tests probe
-// the edge.
-inline constexpr size_t kRegexNestLimit = 250;
-
 // The options every pattern is compiled with, the size limit included: the engine-limit
 // tests compile with them to pin RE2's limits, the regex tests to compare with RE2 alone.
 RE2::Options regex_engine_options();
