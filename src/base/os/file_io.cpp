@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "base/os/file_lock.h"
+#include "base/os/os_calls.h"
 #include "base/os/os_error.h"
-#include "base/os/test_hooks.h"
 #include "base/text.h"
 
 namespace vorkel {

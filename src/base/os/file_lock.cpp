@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/os/os_calls.h"
 #include "base/os/os_error.h"
 #include "base/os/signals_held_back.h"
-#include "base/os/test_hooks.h"
 
 namespace vorkel {
 namespace {

@@ -1,3 +1,5 @@
+#include "base/os/os_calls.h"
+
 #include <sys/file.h>
 #include <unistd.h>
 
