@@ -77,27 +77,9 @@ Result<std::string> read_and_close(int fd, uint64_t limit, size_t expected_size)
   return data;
 }
 
-// Opens `path` as OutputFile::open says and returns the descriptor.
-Result<int> open_locked_for_writing(const std::string& path) {
-  LockedOpen file;
-  int error = open_locked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666,
-                          ForeignFile::Replace, kLockPatience, file);
-  if (error != 0) return fail(open_locked_error_text(error));
-  if (!S_ISREG(file.info.st_mode)) return fail("not a regular file");
-  if (::ftruncate(file.fd.get(), 0) != 0) return fail(os_error_text(errno));
-  return file.fd.release();
-}
-
 Result<std::string> checked_utf8(Result<std::string> data) {
   if (data.ok() && !is_valid_utf8(*data)) return fail("stream did not contain valid UTF-8");
   return data;
-}
-
-// Reads a whole file as it is, any bytes; the error is the OS error text.
-Result<std::string> read_file_bytes(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  return read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0);
 }
 
 }  // namespace
@@ -119,23 +101,13 @@ Result<std::string> read_open_text_file(int fd, size_t expected_size) {
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path) {
-  Result<int> fd = open_locked_for_writing(path);
-  if (!fd.ok()) return std::move(fd).take_error();
-  return OutputFile(*fd);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  LockedOpen file;
+  int error = open_locked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666,
+                          ForeignFile::Replace, kLockPatience, file);
+  if (error != 0) return fail(open_locked_error_text(error));
+  if (!S_ISREG(file.info.st_mode)) return fail("not a regular file");
+  if (::ftruncate(file.fd.get(), 0) != 0) return fail(os_error_text(errno));
+  return OutputFile(std::move(file.fd));
 }
 
 int write_all(int fd, std::string_view data) {
@@ -151,23 +123,24 @@ int write_all(int fd, std::string_view data) {
 }
 
 Status OutputFile::write(std::string_view bytes) {
-  if (int error = write_all(fd_, bytes)) return fail(os_error_text(error));
+  if (int error = write_all(fd_.get(), bytes)) return fail(os_error_text(error));
   return {};
 }
 
 Status OutputFile::sync() {
-  if (::fsync(fd_) != 0) return fail(os_error_text(errno));
+  if (::fsync(fd_.get()) != 0) return fail(os_error_text(errno));
   return {};
 }
 
 Status OutputFile::close() {
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) return fail(os_error_text(errno));
+  if (int error = fd_.close()) return fail(os_error_text(error));
   return {};
 }
 
 Result<std::string> read_text_file(const std::string& path) {
-  return checked_utf8(read_file_bytes(path));
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  return checked_utf8(read_and_close(fd, std::numeric_limits<uint64_t>::max(), 0));
 }
 
 }  // namespace vorkel

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/os/file_descriptor.h"
 #include "base/result.h"
 
 namespace vorkel {
@@ -45,12 +47,6 @@ class OutputFile {
   // that name is removed and a new file is made in its place.
   static Result<OutputFile> open(const std::string& path);
 
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&& other) noexcept;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
   Status write(std::string_view bytes);
   // Waits until what was written is on the disk.
   Status sync();
@@ -58,8 +54,8 @@ class OutputFile {
   Status close();
 
  private:
-  explicit OutputFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit OutputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+  FileDescriptor fd_;
 };
 
 }  // namespace vorkel
