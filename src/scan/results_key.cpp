@@ -24,11 +24,15 @@ std::string key_start(std::string_view kind, bool quoted) {
   return key;
 }
 
+// One bare text of a key, as the key's form writes it.
+std::string bare(std::string_view text, bool quoted) {
+  return quoted ? quoted_debug(text) : std::string(text);
+}
+
 // Appends "|{text}", one bare text of a key.
 void add_text(std::string& key, std::string_view text, bool quoted) {
   key += '|';
-  if (quoted) key += quoted_debug(text);
-  else key += text;
+  key += bare(text, quoted);
 }
 
 // Appends "|{label}={value}", one labelled part of a results key.
@@ -48,7 +52,7 @@ std::string find_results_key(const FindIdentity& identity, std::string_view root
   std::string key = key_start("find", quoted);
   add_text(key, identity.query, quoted);
   add_part(key, "vars", debug_render(identity.variables));
-  add_part(key, "root", quoted ? quoted_debug(root_text) : root_text);
+  add_part(key, "root", bare(root_text, quoted));
   add_part(key, "include", debug_render(options.include));
   add_part(key, "required", debug_render(options.required));
   add_part(key, "exclude", debug_render(options.exclude));
@@ -68,7 +72,7 @@ std::string rule_cache_key(const CompiledRule& compiled, std::string_view root,
   add_text(key, rule.message, quoted);
   add_text(key, rule.severity, quoted);
   add_part(key, "vars", debug_render(compiled.variables));
-  add_part(key, "root", quoted ? quoted_debug(root_text) : root_text);
+  add_part(key, "root", bare(root_text, quoted));
   add_part(key, "include", debug_render(options.include));
   add_part(key, "rule_include", debug_render(rule.include));
   add_part(key, "exclude", debug_render(combined_excludes));
